@@ -1,0 +1,38 @@
+#pragma once
+// A small list of callbacks kept by id; emit calls them in ascending id order.
+#include <functional>
+#include <map>
+
+template <typename... Args>
+class Signal {
+public:
+    using Callback = std::function<void(Args...)>;
+
+    int connect(Callback callback) {
+        slots_.emplace(++lastId_, std::move(callback));
+        return lastId_;
+    }
+
+    template <typename Object>
+    int connect_member(Object* object, void (Object::*member)(Args...)) {
+        return connect([object, member](Args... args) { (object->*member)(args...); });
+    }
+
+    template <typename Object>
+    int connect_member(Object* object, void (Object::*member)(Args...) const) {
+        return connect([object, member](Args... args) { (object->*member)(args...); });
+    }
+
+    void disconnect(int id) { slots_.erase(id); }
+    void disconnect_all() { slots_.clear(); }
+
+    // An empty callback raises std::bad_function_call.
+    void emit(Args... args) const {
+        for (const auto& [id, callback] : slots_)
+            callback(args...);
+    }
+
+private:
+    std::map<int, Callback> slots_;
+    int lastId_ = 0;
+};
