@@ -60,7 +60,7 @@ bool due(const FlightLoop& loop) {
     const auto& c = clock();
     if (!loop.alive || !loop.scheduled)
         return false;
-    return loop.byFrames ? c.cycle >= loop.dueCycle : c.now + 1e-9 >= loop.dueTime;
+    return loop.byFrames ? c.cycle >= loop.dueCycle : c.now + 1e-6 >= loop.dueTime;
 }
 
 void runFlightLoops() {
