@@ -167,3 +167,23 @@ TEST_F(LogServiceTest, LinesFromManyThreadsStayWhole) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i)
         ASSERT_TRUE(std::regex_match(lines[i], line)) << lines[i];
 }
+
+namespace {
+struct Unprintable {};
+}  // namespace
+
+template <>
+struct fmt::formatter<Unprintable> : fmt::formatter<std::string_view> {
+    auto format(const Unprintable&, fmt::format_context&) const -> fmt::format_context::iterator {
+        throw fmt::format_error("cannot print this");
+    }
+};
+
+TEST_F(LogServiceTest, AFailingArgumentWritesOneFallbackLineAndNeverThrows) {
+    log.init(dir.path(), LogService::trace);
+    EXPECT_NO_THROW(log.log(LogService::error, "util", "value {}", Unprintable{}));
+    log.teardown();
+    const auto lines = readLines(log.logFilePath());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(11), "[util:error] value {} (log line could not be formatted: cannot print this)");
+}
