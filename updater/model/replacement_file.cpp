@@ -1,0 +1,70 @@
+#include "model/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace updater {
+
+namespace {
+
+std::filesystem::filesystem_error error(const char* what, const std::filesystem::path& path, int code) {
+  return std::filesystem::filesystem_error(what, path, std::error_code(code, std::generic_category()));
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
+  const std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = mkstemp(name.data());
+  if (fd_ < 0) {
+    throw error("Cannot create a file beside", target_, errno);
+  }
+  temporary_ = name.data();
+  fchmod(fd_, 0644);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+  }
+}
+
+void ReplacementFile::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw error("Cannot write", target_, errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void ReplacementFile::commit() {
+  if (fsync(fd_) != 0 || close(fd_) != 0) {
+    const int code = errno;
+    fd_ = -1;
+    throw error("Cannot write", target_, code);
+  }
+  fd_ = -1;
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    throw error("Cannot replace", target_, errno);
+  }
+  temporary_.clear();
+}
+
+}  // namespace updater
