@@ -5,6 +5,25 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Marks the thread that holds the logger's lock, from just after locking to just before unlocking.
+class LockOwnerMark {
+public:
+    explicit LockOwnerMark(std::atomic<std::thread::id>& owner) : owner_(owner) { owner_.store(std::this_thread::get_id()); }
+    ~LockOwnerMark() { owner_.store(std::thread::id()); }
+    LockOwnerMark(const LockOwnerMark&) = delete;
+    LockOwnerMark& operator=(const LockOwnerMark&) = delete;
+
+private:
+    std::atomic<std::thread::id>& owner_;
+};
+
+// How long the crash clean-up waits for a lock that another (running) thread holds.
+constexpr auto kCrashLockWait = std::chrono::milliseconds(200);
+
+}  // namespace
+
 namespace yarlo::util {
 
 std::string GetLocalTimeStamp() {
@@ -74,7 +93,10 @@ void LogService::rotate(const fs::path& folder) {
 }
 
 void LogService::teardown() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!acquire(lock))
+        return;
+    LockOwnerMark owner(lockOwner_);
     if (initialised_ && threshold_ <= info) {
         // The closing line is written under the lock already held.
         try {
@@ -87,6 +109,10 @@ void LogService::teardown() {
         } catch (...) {
         }
     }
+    closeFiles();
+}
+
+void LogService::closeFiles() {
     if (logFile_.is_open())
         logFile_.close();
     if (lastLogFile_.is_open())
@@ -96,12 +122,38 @@ void LogService::teardown() {
     initialised_ = false;
 }
 
+void LogService::enterCrashMode() noexcept { crashMode_.store(true); }
+
 void LogService::closeAfterCrash() noexcept {
-    if (logFile_.is_open())
-        logFile_.close();
-    if (lastLogFile_.is_open())
-        lastLogFile_.close();
-    initialised_ = false;
+    enterCrashMode();
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!acquire(lock))
+        return;
+    LockOwnerMark owner(lockOwner_);
+    try {
+        closeFiles();
+    } catch (...) {
+    }
+}
+
+bool LogService::acquire(std::unique_lock<std::mutex>& lock) noexcept {
+    try {
+        if (!crashMode_.load()) {
+            lock.lock();
+            return true;
+        }
+        if (lockOwner_.load() == std::this_thread::get_id())
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + kCrashLockWait;
+        while (!lock.try_lock()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void LogService::writeToStream(const std::string& line, std::ofstream& stream, bool extraFlush) {
@@ -115,7 +167,10 @@ void LogService::writeToStream(const std::string& line, std::ofstream& stream, b
 
 void LogService::writeLine(Level level, std::string_view tag, const std::string& message) noexcept {
     try {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (!acquire(lock))
+            return;
+        LockOwnerMark owner(lockOwner_);
         const std::time_t now = std::time(nullptr);
         std::string line;
         try {

@@ -3,6 +3,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace yarlo::util {
 // Local time formatted "%Y.%m.%d-%H.%M.%S"; names log files and crash reports.
@@ -53,7 +55,10 @@ public:
     const std::string& logFilePath() const { return logFilePath_; }
     const std::string& lastLogFilePath() const { return lastLogFilePath_; }
 
-    // For the crash clean-up: closes the files without taking the lock, which a crashed thread may hold.
+    // Called by the crash handler before its clean-up. From then on no call waits for the lock held by the
+    // crashed thread (its lines are dropped) and waits only briefly for a lock held by another thread.
+    void enterCrashMode() noexcept;
+    // For the crash clean-up: closes the files unless the lock cannot be had (the lines are already flushed).
     void closeAfterCrash() noexcept;
 
 private:
@@ -63,6 +68,9 @@ private:
     void rotate(const std::filesystem::path& folder);
     void writeLine(Level level, std::string_view tag, const std::string& message) noexcept;
     void writeFallback(Level level, std::string_view tag, std::string_view format, const char* error) noexcept;
+    // Takes the lock; false only in crash mode when it cannot be had without waiting for the crashed thread.
+    bool acquire(std::unique_lock<std::mutex>& lock) noexcept;
+    void closeFiles();
 
     std::uint64_t maxFiles_ = 9;
     bool persistent_ = false;
@@ -73,6 +81,8 @@ private:
     std::string lastLogFilePath_;
     std::ofstream lastLogFile_;
     std::mutex mutex_;
+    std::atomic<std::thread::id> lockOwner_{};
+    std::atomic<bool> crashMode_{false};
 };
 
 inline void init(const std::filesystem::path& folder, LogService::Level threshold) {

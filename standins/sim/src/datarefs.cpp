@@ -149,6 +149,13 @@ bool hasDataref(const std::string& name) {
     auto it = state().byName.find(name);
     return it != state().byName.end() && it->second->defined;
 }
+void removeDataref(const std::string& name) {
+    auto it = state().byName.find(name);
+    if (it != state().byName.end()) {
+        it->second->defined = false;
+        it->second->notifiers.clear();
+    }
+}
 
 void setInt(const std::string& name, int value) { setScalar(named(name), value); }
 void setFloat(const std::string& name, float value) { setScalar(named(name), value); }

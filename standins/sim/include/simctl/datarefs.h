@@ -18,6 +18,8 @@ struct DatarefSpec {
 // Adds or replaces a dataref (values start at `initial`).
 void defineDataref(const DatarefSpec& spec);
 bool hasDataref(const std::string& name);
+// Takes a dataref away until the next reset(), as in a simulator version that lacks it.
+void removeDataref(const std::string& name);
 
 // Reads and writes by name, ignoring writability (this is the simulator itself moving a value).
 void setInt(const std::string& name, int value);
