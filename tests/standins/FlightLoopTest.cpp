@@ -1,3 +1,4 @@
+#include <XPLMPlugin.h>
 #include <XPLMProcessing.h>
 #include <simctl/sim.h>
 
@@ -87,6 +88,17 @@ TEST_F(FlightLoopTest, UnregisteredLoopsStopAtOnce) {
     XPLMUnregisterFlightLoopCallback(record, &r);
     simctl::frame();
     EXPECT_EQ(r.times.size(), 1u);
+}
+
+TEST_F(FlightLoopTest, LoopsRunWithTheirOwnerAsTheCallingPlugin) {
+    const auto owner = simctl::addPlugin({"owner", "/owner.xpl", "o", ""});
+    simctl::setCurrentPlugin(owner);
+    static XPLMPluginID seen = XPLM_NO_PLUGIN_ID;
+    XPLMRegisterFlightLoopCallback([](float, float, int, void*) { seen = XPLMGetMyID(); return 0.0f; }, -1.0f, nullptr);
+    simctl::setCurrentPlugin(XPLM_NO_PLUGIN_ID);
+    simctl::frame();
+    EXPECT_EQ(seen, owner);
+    EXPECT_EQ(simctl::currentPlugin(), XPLM_NO_PLUGIN_ID);
 }
 
 TEST_F(FlightLoopTest, CallsFromAnotherThreadAreFaults) {

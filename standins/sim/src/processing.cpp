@@ -1,5 +1,6 @@
 // Flight loops on the virtual clock, with the SDK's interval rules:
 // positive = seconds, negative = frames, zero = not scheduled.
+#include "calling_plugin.h"
 #include "core.h"
 
 #include <XPLMProcessing.h>
@@ -19,6 +20,7 @@ namespace {
 struct FlightLoop {
     XPLMFlightLoop_f function = nullptr;
     void* refcon = nullptr;
+    XPLMPluginID owner = XPLM_NO_PLUGIN_ID;
     bool createdByHandle = false;
     bool alive = true;
     bool scheduled = false;
@@ -74,6 +76,7 @@ void runFlightLoops() {
         const float sinceLastCall = static_cast<float>(c.now - loop->lastCallTime);
         loop->lastCallTime = c.now;
         loop->scheduled = false;
+        detail::CallingPlugin calling(loop->owner);
         const float next = loop->function(sinceLastCall, static_cast<float>(c.period), c.cycle, loop->refcon);
         if (loop->alive && !loop->scheduled)
             schedule(*loop, next, true);
@@ -141,6 +144,7 @@ XPLM_API void XPLMRegisterFlightLoopCallback(XPLMFlightLoop_f inFlightLoop, floa
     auto loop = std::make_unique<simctl::FlightLoop>();
     loop->function = inFlightLoop;
     loop->refcon = inRefcon;
+    loop->owner = simctl::currentPlugin();
     loop->lastCallTime = simctl::clock().now;
     simctl::schedule(*loop, inInterval, true);
     simctl::clock().loops.push_back(std::move(loop));
@@ -166,6 +170,7 @@ XPLM_API XPLMFlightLoopID XPLMCreateFlightLoop(XPLMCreateFlightLoop_t* inParams)
     auto loop = std::make_unique<simctl::FlightLoop>();
     loop->function = inParams->callbackFunc;
     loop->refcon = inParams->refcon;
+    loop->owner = simctl::currentPlugin();
     loop->createdByHandle = true;
     loop->lastCallTime = simctl::clock().now;
     XPLMFlightLoopID id = loop.get();
