@@ -1,0 +1,262 @@
+// Airport database benchmarks over a synthetic global apt.dat written to a temporary folder at start:
+// reading and splitting the file into lines (the baseline), parsing it, the first start that parses and
+// caches it, a start from the cache, one nearest-airport lookup, and a stop requested mid-parse.
+#include "SyntheticAptDat.h"
+#include "framework/airport/AirportDb.h"
+#include "framework/airport/AptFileReader.h"
+#include "framework/airport/AptLineReader.h"
+#include "framework/core/logger/LogService.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+#include <simctl/sim.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+using yarlo::AirportDb;
+
+namespace {
+
+constexpr int kAirports = 35000;
+constexpr const char* kDefaultPack = "Custom Scenery/Global Airports/";
+
+// The simulator folder with the synthetic file as its default airports, made once per run.
+struct Data {
+    Data() {
+        root = dir.path() / "X-Plane 12";
+        aptFile = root / kDefaultPack / "Earth nav data" / "apt.dat";
+        fs::create_directories(aptFile.parent_path());
+        std::ofstream(root / "Custom Scenery" / "scenery_packs.ini") << "I\n1000 Version\nSCENERY\n\n";
+        stats = quorin::bench::writeSyntheticAptDat(aptFile, kAirports);
+        simctl::reset();
+        simctl::setSystemRoot(root);
+        environment = std::make_shared<XpEnvironment>();
+    }
+    quorin::test::TempDir dir{"quorin-airport-bench"};
+    fs::path root;
+    fs::path aptFile;
+    quorin::bench::SyntheticAptDatStats stats;
+    std::shared_ptr<XpEnvironment> environment;   // the database keeps only a weak reference
+};
+
+Data& data() {
+    static Data instance;
+    return instance;
+}
+
+// Peak resident memory since the last reset, in MiB (Linux: VmHWM, reset through clear_refs). Freed
+// memory that the allocator still holds is given back first, so that it does not count as the peak.
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+double fileMiB(const fs::path& file) { return static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0); }
+
+std::unique_ptr<AirportDb> startDb(const fs::path& cache) {
+    fs::create_directories(cache);
+    auto db = std::make_unique<AirportDb>(cache.string(), data().environment, nullptr, nullptr, nullptr, kDefaultPack);
+    db->init();
+    return db;
+}
+
+// A whole start: both loads, then the frame update that joins the loader.
+std::unique_ptr<AirportDb> load(const fs::path& cache) {
+    auto db = startDb(cache);
+    bool finished = false;
+    db->finishedLoading.connect([&] { finished = true; });
+    db->onSceneryLoaded();
+    while (!finished) {
+        db->update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return db;
+}
+
+// The two baselines: the file split into line views of a large buffer (as the reader does), and read
+// with std::getline into a string per line.
+template <typename Split>
+double bestOf3(Split split) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(split());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+std::size_t splitIntoViews() {
+    yarlo::apt::LineReader reader(data().aptFile);
+    std::string_view line;
+    std::size_t lines = 0;
+    while (reader.next(line))
+        ++lines;
+    return lines;
+}
+
+std::size_t splitWithGetline() {
+    std::ifstream in(data().aptFile, std::ios::binary);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+double viewSplitSeconds() {
+    static const double seconds = bestOf3(splitIntoViews);
+    return seconds;
+}
+
+double getlineSplitSeconds() {
+    static const double seconds = bestOf3(splitWithGetline);
+    return seconds;
+}
+
+void BM_ReadAndSplitLines(benchmark::State& state) {
+    const bool getline = state.range(0) != 0;
+    std::size_t lines = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines = getline ? splitWithGetline() : splitIntoViews());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data().stats.bytes));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["file_MiB"] = fileMiB(data().aptFile);
+    state.SetLabel(getline ? "std::getline" : "line views");
+}
+BENCHMARK(BM_ReadAndSplitLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ParseOnly(benchmark::State& state) {
+    std::atomic<bool> stop{false};
+    std::size_t airports = 0;
+    for (auto _ : state) {
+        const auto result = yarlo::AptFileReader::read(data().aptFile, false, "wux.xml", stop);
+        airports = result.airports.size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data().stats.bytes));
+    state.counters["airports"] = static_cast<double>(airports);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ColdIndex(benchmark::State& state) {
+    quorin::test::TempDir caches("quorin-airport-bench-cache");
+    int round = 0;
+    double peak = 0.0;
+    double cacheMiB = 0.0;
+    double seconds = 0.0;
+    std::size_t airports = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path cache = caches.path() / std::to_string(round++);
+        resetPeakMemory();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        auto db = load(cache);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        peak = peakMemoryMiB();
+        airports = db->getDefaultAirports().size();
+        db.reset();
+        cacheMiB = fileMiB(cache / "data.mdb");
+        fs::remove_all(cache);
+        state.ResumeTiming();
+    }
+    seconds /= static_cast<double>(state.iterations());
+    state.counters["airports"] = static_cast<double>(airports);
+    state.counters["peak_MiB"] = peak;
+    state.counters["cache_MiB"] = cacheMiB;
+    state.counters["x_views"] = seconds / viewSplitSeconds();
+    state.counters["x_getline"] = seconds / getlineSplitSeconds();
+}
+BENCHMARK(BM_ColdIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The cache of one cold index, kept for the warm starts and lookups.
+const fs::path& warmCache() {
+    static quorin::test::TempDir caches("quorin-airport-bench-warm");
+    static const fs::path cache = [] {
+        const fs::path folder = caches.path() / "apt";
+        load(folder);
+        return folder;
+    }();
+    return cache;
+}
+
+void BM_WarmStart(benchmark::State& state) {
+    const fs::path& cache = warmCache();
+    quorin::test::TempDir logs("quorin-airport-bench-log");
+    if (state.range(0))
+        yarlo::logger::LogService::getInstance().init(logs.path(), yarlo::logger::LogService::trace);
+    double peak = 0.0;
+    std::size_t airports = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        state.ResumeTiming();
+        auto db = load(cache);
+        state.PauseTiming();
+        peak = peakMemoryMiB();
+        airports = db->getDefaultAirports().size();
+        db.reset();
+        state.ResumeTiming();
+    }
+    yarlo::logger::LogService::getInstance().teardown();
+    yarlo::logger::LogService::getInstance().setLogLevel(yarlo::logger::LogService::info);
+    state.counters["airports"] = static_cast<double>(airports);
+    state.counters["peak_MiB"] = peak;
+    state.SetLabel(state.range(0) ? "trace log" : "no log");
+}
+BENCHMARK(BM_WarmStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_NearestAirport(benchmark::State& state) {
+    static const auto db = load(warmCache());
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> latitude(-60, 70), longitude(-180, 180);
+    for (auto _ : state) {
+        bool isCustom = false;
+        benchmark::DoNotOptimize(db->getNearestAirport(latitude(random), longitude(random), &isCustom));
+    }
+}
+BENCHMARK(BM_NearestAirport)->Unit(benchmark::kMicrosecond);
+
+// The destructor's time when it comes while the default file is being parsed, at 0.3 to 0.8 s into it.
+void BM_StopMidParse(benchmark::State& state) {
+    quorin::test::TempDir caches("quorin-airport-bench-stop");
+    int round = 0;
+    double longest = 0.0;
+    for (auto _ : state) {
+        auto db = startDb(caches.path() / std::to_string(round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 100 * (round++ % 6)));
+        const auto asked = std::chrono::steady_clock::now();
+        db.reset();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        longest = std::max(longest, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["longest_ms"] = longest * 1000.0;
+}
+BENCHMARK(BM_StopMidParse)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const auto& generated = data().stats;
+    std::printf("synthetic apt.dat: %llu airports, %llu lines, %.1f MiB\n",
+                static_cast<unsigned long long>(generated.airports), static_cast<unsigned long long>(generated.lines),
+                static_cast<double>(generated.bytes) / (1024.0 * 1024.0));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

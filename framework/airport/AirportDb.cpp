@@ -1,0 +1,298 @@
+// The airport cache store: the LMDB environment, its key space and markers, and batch writes.
+#include "framework/airport/AirportDb.h"
+
+#include "framework/airport/AirportRecord.h"
+#include "framework/airport/AptNumbers.h"
+#include "framework/airport/CacheTransaction.h"
+#include "framework/core/logger/LogService.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace yarlo {
+
+using logger::LogService;
+
+namespace {
+
+constexpr const char* kTag = "airportdb";
+
+std::string_view view(const lmdb::val& value) { return {value.data(), value.size()}; }
+
+bool has(MDB_txn* txn, MDB_dbi dbi, const char* key) {
+    const lmdb::val k(key);
+    lmdb::val v;
+    return lmdb::dbi_get(txn, dbi, k, v);
+}
+
+void put(MDB_txn* txn, MDB_dbi dbi, std::string_view key, std::string_view value, unsigned int flags) {
+    const lmdb::val k(key.data(), key.size());
+    lmdb::val v(value.data(), value.size());
+    lmdb::dbi_put(txn, dbi, k, v, flags);   // an existing key (with a no-overwrite flag) is no failure
+}
+
+// LMDB reports files that are not an environment it can use with these codes.
+bool isUnusableEnvironment(int code) {
+    return code == MDB_INVALID || code == MDB_VERSION_MISMATCH || code == MDB_CORRUPTED;
+}
+
+}  // namespace
+
+AirportDb::AirportDb(std::string dbPath, const std::shared_ptr<XpEnvironment>& environment,
+                     std::function<void(lmdb::dbi&, lmdb::txn&)> onDbCleared,
+                     std::function<bool(lmdb::dbi&, lmdb::txn&)> needsRebuild,
+                     std::function<bool(const std::string&)> sceneryFilter, std::string globalAirportsDir)
+    : dbPath(std::move(dbPath)),
+      environment(environment),
+      globalAirportsDir(std::move(globalAirportsDir)),
+      onDbCleared(std::move(onDbCleared)),
+      needsRebuild(std::move(needsRebuild)),
+      sceneryFilter(std::move(sceneryFilter)),
+      env(lmdb::env::create()) {}
+
+AirportDb::~AirportDb() {
+    stopRequested = true;
+    onSceneryLoaded();
+    reset();
+    try {
+        if (loaderThread.joinable())
+            loaderThread.join();
+    } catch (const std::exception& e) {
+        LogService::getInstance().log(LogService::error, kTag, "Unable to join the loader thread: {}", e.what());
+    }
+}
+
+void AirportDb::init() {
+    initDb();
+    reload(false);
+}
+
+// A file in the folder that LMDB cannot use as an environment (damaged, or written by something else)
+// is only a cache: it is removed and a new environment made in its place.
+void AirportDb::openEnvironment() {
+    env.set_max_dbs(3);
+    try {
+        env.open(dbPath.c_str(), 0, 0664);
+        return;
+    } catch (const lmdb::error& e) {
+        if (!isUnusableEnvironment(e.code()))
+            throw;
+        LogService::getInstance().log(LogService::warn, kTag, "db files are unusable ({}), creating them anew", e.what());
+    }
+    env.close();
+    for (const char* file : {"data.mdb", "lock.mdb"})
+        fs::remove(fs::path(dbPath) / file);
+    env = lmdb::env::create();
+    env.set_max_dbs(3);
+    env.open(dbPath.c_str(), 0, 0664);
+}
+
+void AirportDb::initDb() {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "db initializing...");
+    openEnvironment();
+
+    MDB_envinfo info{};
+    lmdb::env_info(env, &info);
+    mapSize = info.me_mapsize;
+    if (mapSize < kMapSizeStep) {
+        mapSize = kMapSizeStep;
+        env.set_mapsize(mapSize);
+        log.log(LogService::info, kTag, "db size initialized to {}", mapSize);
+    }
+
+    {
+        auto txn = CacheTransaction::beginWrite(env);
+        dbi = lmdb::dbi::open(txn, nullptr, 0);
+    }   // aborted; the unnamed database's handle stays valid
+
+    if (!doesDbNeedRebuilding())
+        return;
+
+    log.log(LogService::info, kTag, "db needs rebuilding, all data will be cleared");
+    auto txn = CacheTransaction::beginWrite(env);
+    dbi.drop(txn, false);
+    put(txn, dbi, kDbMarker, "", 0);
+    const std::uint32_t revision = kAirportDbRevision;
+    put(txn, dbi, kAirportDbRevKey, std::string_view(reinterpret_cast<const char*>(&revision), sizeof(revision)), 0);
+    for (const char* marker :
+         {kCustomAptFileMarkerPrefix, kCustomAirportMarkerPrefix, kDefAptFileMarkerPrefix, kDefAirportMarkerPrefix})
+        put(txn, dbi, marker, "", 0);
+    if (onDbCleared)
+        onDbCleared(dbi, txn);
+    txn.commit();
+}
+
+bool AirportDb::doesDbNeedRebuilding() {
+    CacheReadTransaction read(env, mapGrowthMutex);
+    if (!has(read, dbi, kDbMarker))
+        return true;
+    const lmdb::val revisionKey(kAirportDbRevKey);
+    lmdb::val revisionValue;
+    if (!lmdb::dbi_get(read, dbi, revisionKey, revisionValue))
+        return true;
+    // A revision of another size is from another program or damaged; either way the cache is not ours.
+    if (revisionValue.size() != sizeof(std::uint32_t))
+        return true;
+    std::uint32_t revision = 0;
+    std::memcpy(&revision, revisionValue.data(), sizeof(revision));
+    if (revision != kAirportDbRevision)
+        return true;
+    for (const char* marker :
+         {kCustomAptFileMarkerPrefix, kCustomAirportMarkerPrefix, kDefAptFileMarkerPrefix, kDefAirportMarkerPrefix})
+        if (!has(read, dbi, marker))
+            return true;
+    return needsRebuild ? needsRebuild(dbi, read.txn()) : false;
+}
+
+bool AirportDb::runWriteBatch(const std::function<bool(lmdb::txn&)>& body) {
+    auto& log = LogService::getInstance();
+    for (int attempt = 1; attempt <= kMaxPutAttempts; ++attempt) {
+        try {
+            auto txn = CacheTransaction::beginWrite(env);
+            if (!body(txn))
+                return false;
+            txn.commit();
+            return true;
+        } catch (const lmdb::map_full_error&) {
+            // The transaction is gone; the map can grow now.
+        } catch (const lmdb::error& e) {
+            log.log(LogService::error, kTag, "Unable to write to the airport cache: {}", e.what());
+            return false;
+        }
+        try {
+            std::unique_lock growth(mapGrowthMutex);
+            lmdb::env_set_mapsize(env, mapSize + kMapSizeStep);
+            mapSize += kMapSizeStep;
+        } catch (const lmdb::error& e) {
+            log.log(LogService::error, kTag, "Unable to grow the airport cache: {}", e.what());
+            return false;
+        }
+        log.log(LogService::debug, kTag, "resized map size to {}", mapSize);
+    }
+    log.log(LogService::debug, kTag, "put operation failed");
+    log.log(LogService::error, kTag, "Unable to write to the airport cache: still full after {} attempts", kMaxPutAttempts);
+    return false;
+}
+
+bool AirportDb::putDbEntry(const std::vector<std::pair<std::string, std::string>>& entries, unsigned int flags) {
+    return runWriteBatch([&](lmdb::txn& txn) {
+        for (const auto& [key, value] : entries)
+            put(txn, dbi, key, value, flags);
+        return true;
+    });
+}
+
+bool AirportDb::putDbEntry(const std::string& key, const std::string& value, unsigned int flags) {
+    return putDbEntry(std::vector<std::pair<std::string, std::string>>{{key, value}}, flags);
+}
+
+// Each record is made just before it is put, so that the batch never sits in memory as a whole; a retry
+// after map growth makes the records again. A stop request abandons the batch: the file is parsed again
+// at the next start.
+bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
+    // In key order LMDB fills its pages front to back instead of splitting them all over the tree.
+    std::vector<const AirportMap::value_type*> ordered;
+    ordered.reserve(airports.size());
+    for (const auto& entry : airports)
+        ordered.push_back(&entry);
+    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::string record;
+    return runWriteBatch([&](lmdb::txn& txn) {
+        for (const auto* entry : ordered) {
+            if (stopRequested)
+                return false;
+            writeAirportRecord(*entry->second, record);
+            put(txn, dbi, isDefault ? getDefaultAirportKey(entry->first) : getCustomAirportKey(entry->first), record, 0);
+        }
+        return true;
+    });
+}
+
+void AirportDb::clearEntries(const std::vector<std::string>& prefixes) {
+    const bool cleared = runWriteBatch([&](lmdb::txn& txn) {
+        auto cursor = lmdb::cursor::open(txn, dbi);
+        for (const std::string& prefix : prefixes) {
+            lmdb::val key(prefix);
+            bool found = cursor.get(key, nullptr, MDB_SET_RANGE);
+            while (found && view(key).starts_with(prefix)) {
+                if (key.size() > prefix.size())
+                    if (const int rc = ::mdb_cursor_del(cursor, 0); rc != MDB_SUCCESS)
+                        lmdb::error::raise("mdb_cursor_del", rc);
+                found = cursor.get(key, nullptr, MDB_NEXT);
+            }
+        }
+        return true;
+    });
+    if (!cleared)
+        throw std::runtime_error("unable to clear cache entries");
+}
+
+// The default entry replaces the entries of every other default path: when the simulator folder moves,
+// the old path's entry would otherwise be the one that later starts read.
+bool AirportDb::writeAptTimestamp(const std::string& aptPath, std::uint64_t lastWriteTime, bool isDefault) {
+    const std::string prefix = isDefault ? kDefAptFileMarkerPrefix : kCustomAptFileMarkerPrefix;
+    const std::string key = getAptTimestampKey(aptPath, prefix);
+    const std::string value = fmt::format("{}", lastWriteTime);
+    return runWriteBatch([&](lmdb::txn& txn) {
+        if (isDefault) {
+            auto cursor = lmdb::cursor::open(txn, dbi);
+            lmdb::val at(prefix);
+            bool found = cursor.get(at, nullptr, MDB_SET_RANGE);
+            while (found && view(at).starts_with(prefix)) {
+                if (at.size() > prefix.size() && view(at) != key)
+                    if (const int rc = ::mdb_cursor_del(cursor, 0); rc != MDB_SUCCESS)
+                        lmdb::error::raise("mdb_cursor_del", rc);
+                found = cursor.get(at, nullptr, MDB_NEXT);
+            }
+        }
+        put(txn, dbi, key, value, 0);
+        return true;
+    });
+}
+
+void AirportDb::reset() {
+    std::lock_guard lock(airportsMutex);
+    defaultAirports.clear();
+    customAirports.clear();
+    positionsStale = true;
+}
+
+AirportMap AirportDb::getDefaultAirports() const {
+    std::lock_guard lock(airportsMutex);
+    return defaultAirports;
+}
+
+AirportMap AirportDb::getCustomAirports() const {
+    std::lock_guard lock(airportsMutex);
+    return customAirports;
+}
+
+std::string getDefaultAirportKey(const std::string& icao) { return kDefAirportMarkerPrefix + icao; }
+
+std::string getCustomAirportKey(const std::string& icao) { return kCustomAirportMarkerPrefix + icao; }
+
+std::string getAptTimestampKey(const std::string& aptPath, const std::string& prefix) {
+    return prefix + aptPath + ":timestamp";
+}
+
+bool getAptFileFromDbEntry(const std::string_view& key, const std::string_view& value, const std::string& prefix,
+                           AirportDb::AptFile& out) {
+    if (!prefix.empty() && key.find(prefix) == std::string_view::npos)
+        return false;
+    if (key.size() <= 9 || key.find(":timestamp") == std::string_view::npos)
+        return false;
+    const std::string_view rest = key.substr(std::min(prefix.size(), key.size()));
+    const std::size_t lastColon = rest.rfind(':');
+    const std::uint64_t seconds = apt::toULong(value);
+    out.path = std::string(rest.substr(0, lastColon));
+    out.lastWriteTime = seconds;
+    return true;
+}
+
+}  // namespace yarlo

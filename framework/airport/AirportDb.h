@@ -1,0 +1,149 @@
+#pragma once
+// The index of every airport the simulator's scenery defines: the default airports and those of the
+// custom scenery packs, each in a map from ICAO code to airport, kept in step with an on-disk LMDB cache
+// by a loader thread.
+#include "framework/airport/Airport.h"
+#include "framework/core/env/XpEnvironment.h"
+#include "framework/core/signal/Signal.h"
+
+#include <lmdb++.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace yarlo {
+
+using AirportMap = std::unordered_map<std::string, std::shared_ptr<Airport>>;
+
+inline constexpr const char* kDbMarker = "db:";
+inline constexpr const char* kAirportDbRevKey = "db:revision";
+inline constexpr std::uint32_t kAirportDbRevision = 4;
+inline constexpr const char* kCustomAptFileMarkerPrefix = "custom_apt:";
+inline constexpr const char* kCustomAirportMarkerPrefix = "custom_airport:";
+inline constexpr const char* kDefAptFileMarkerPrefix = "def_apt:";
+inline constexpr const char* kDefAirportMarkerPrefix = "def_airport:";
+
+class AirportDb {
+public:
+    // One apt.dat file as the cache recorded it.
+    struct AptFile {
+        std::string path;
+        std::uint64_t lastWriteTime = 0;   // whole seconds since the Unix epoch
+    };
+
+    static constexpr std::uint64_t kMapSizeStep = 134217728;   // 128 MiB
+    static constexpr int kMaxPutAttempts = 8;
+
+    // Opens nothing and starts nothing. `globalAirportsDir` is the default airports' pack folder relative
+    // to the simulator root ("Custom Scenery/Global Airports/" in the plug-in).
+    AirportDb(std::string dbPath, const std::shared_ptr<XpEnvironment>& environment,
+              std::function<void(lmdb::dbi&, lmdb::txn&)> onDbCleared,
+              std::function<bool(lmdb::dbi&, lmdb::txn&)> needsRebuild,
+              std::function<bool(const std::string&)> sceneryFilter, std::string globalAirportsDir);
+    // Stops the loader (waking its wait for scenery) and joins it.
+    ~AirportDb();
+    AirportDb(const AirportDb&) = delete;
+    AirportDb& operator=(const AirportDb&) = delete;
+
+    // Main thread.
+    void init();
+    void initDb();
+    bool doesDbNeedRebuilding();
+    bool reload(bool flag);
+    void update();
+    void onSceneryLoaded();
+    void reset();
+    std::shared_ptr<Airport> getNearestAirport(double latitude, double longitude, bool* isCustom);
+    std::shared_ptr<Airport> getAirport(const std::string& icao);
+    bool isLoading() const { return loading; }
+    // Copies of the two maps, taken under their lock.
+    AirportMap getDefaultAirports() const;
+    AirportMap getCustomAirports() const;
+
+    // Loader thread. Writes all pairs in one transaction, growing the map while it is full; false (after
+    // logging why) when the batch could not be stored.
+    bool putDbEntry(const std::vector<std::pair<std::string, std::string>>& entries, unsigned int flags);
+    bool putDbEntry(const std::string& key, const std::string& value, unsigned int flags);
+    std::vector<std::string> getSceneryPackIniCustomSceneryPaths();
+    void loadAptCreateCache(const std::filesystem::path& packFolder, const std::filesystem::path& aptFile,
+                            bool isDefault);
+
+    Signal<> finishedLoading;
+
+private:
+    void loadThreadProcess(bool flag);
+    void loadAptFilesFromCache();
+    void loadDefaultAirports(bool clearCache);
+    void loadCustomAirports(bool clearCache);
+    void loadAirportsFromCache(const std::string& prefix, AirportMap& airports);
+    bool isCustomAptCacheUpToDate(const std::filesystem::path& aptDatPath);
+
+    std::shared_ptr<XpEnvironment> lockEnvironment() const;
+    // Runs `body` in a write transaction and commits, growing the map and starting again while it is full.
+    // A body that returns false abandons the transaction (nothing is written, nothing logged).
+    bool runWriteBatch(const std::function<bool(lmdb::txn&)>& body);
+    // Deletes every key that starts with one of the prefixes, except the prefixes (the markers) themselves.
+    void clearEntries(const std::vector<std::string>& prefixes);
+    bool writeAptTimestamp(const std::string& aptPath, std::uint64_t lastWriteTime, bool isDefault);
+    // Every airport's record under its default or custom key, in one batch (one write transaction).
+    bool putAirportRecords(const AirportMap& airports, bool isDefault);
+    void openEnvironment();
+
+    std::string dbPath;
+    std::weak_ptr<XpEnvironment> environment;
+    std::string globalAirportsDir;
+    std::function<void(lmdb::dbi&, lmdb::txn&)> onDbCleared;
+    std::function<bool(lmdb::dbi&, lmdb::txn&)> needsRebuild;
+    std::function<bool(const std::string&)> sceneryFilter;
+    lmdb::env env;
+    lmdb::dbi dbi{std::numeric_limits<MDB_dbi>::max()};
+    std::uint64_t mapSize = 0;
+    AirportMap defaultAirports;
+    AirportMap customAirports;
+    AptFile defaultAptFile;
+    std::vector<AptFile> customAptFiles;
+    std::atomic<bool> loading{false};
+    std::thread loaderThread;
+    mutable std::mutex airportsMutex;
+    std::atomic<bool> stopRequested{false};
+    bool sceneryLoaded = false;
+    bool calledOnce = false;
+    std::mutex signalMutex;
+    std::condition_variable sceneryLoadedCondition;
+    // Held shared around every read transaction and exclusively while the map grows.
+    std::shared_mutex mapGrowthMutex;
+
+    // The maps' airport positions in flat arrays, in map order, for the nearest-airport search; made
+    // again after any change of the maps (positionsStale, guarded by airportsMutex).
+    struct Position {
+        double latitude;
+        double longitude;
+        std::shared_ptr<Airport> airport;
+    };
+    std::vector<Position> defaultPositions;
+    std::vector<Position> customPositions;
+    bool positionsStale = true;
+};
+
+std::string getDefaultAirportKey(const std::string& icao);
+std::string getCustomAirportKey(const std::string& icao);
+std::string getAptTimestampKey(const std::string& aptPath, const std::string& prefix);
+// Parses a time-stamp entry; false, with `out` unchanged, when the key is none. A value without digits
+// throws std::invalid_argument, one too large std::out_of_range.
+bool getAptFileFromDbEntry(const std::string_view& key, const std::string_view& value, const std::string& prefix,
+                           AirportDb::AptFile& out);
+
+}  // namespace yarlo

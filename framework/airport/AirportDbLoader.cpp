@@ -1,0 +1,331 @@
+// The loader thread: default airports, the wait for the simulator's scenery, custom airports; each from
+// the cache when it is up to date, else parsed into it.
+#include "framework/airport/AirportDb.h"
+
+#include "framework/airport/AirportRecord.h"
+#include "framework/airport/AptFileTime.h"
+#include "framework/airport/AptNumbers.h"
+#include "framework/airport/CacheTransaction.h"
+#include "framework/airport/SceneryPacksIniFile.h"
+#include "framework/airport/StartupLocationModel.h"
+#include "framework/airport/TaxiRoutingNetwork.h"
+#include "framework/core/crash/CrashHandler.h"
+#include "framework/core/logger/LogService.h"
+
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace yarlo {
+
+using logger::LogService;
+
+namespace {
+
+constexpr const char* kTag = "airportdb";
+constexpr const char* kLoaderTag = "airportdb-loader";
+// Where the current simulator keeps its default airports.
+constexpr const char* kGlobalSceneryAirportsDir = "Global Scenery/Global Airports/";
+
+std::string_view view(const lmdb::val& value) { return {value.data(), value.size()}; }
+
+bool fileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+}  // namespace
+
+bool AirportDb::reload(bool flag) {
+    if (loading)
+        return false;
+    // A loader that has ended but was not joined yet: joining it now returns at once.
+    if (loaderThread.joinable())
+        loaderThread.join();
+    // The loader reads the environment's paths; they are worked out here, on the main thread.
+    if (const auto paths = environment.lock())
+        paths->resolveForWorkers();
+    loading = true;
+    try {
+        loaderThread = std::thread(&AirportDb::loadThreadProcess, this, flag);
+    } catch (...) {
+        loading = false;
+        throw;
+    }
+    return true;
+}
+
+void AirportDb::update() {
+    if (!loaderThread.joinable() || loading)
+        return;
+    loaderThread.join();
+    loaderThread = std::thread();
+    finishedLoading.emit();
+}
+
+void AirportDb::onSceneryLoaded() {
+    if (calledOnce)
+        return;
+    LogService::getInstance().log(LogService::info, kTag, "Signaled loader thread to load custom scenery...");
+    {
+        std::lock_guard lock(signalMutex);
+        sceneryLoaded = true;
+    }
+    sceneryLoadedCondition.notify_one();
+    calledOnce = true;
+}
+
+// Nothing thrown here may end the process: the load ends, is logged, and the thread stays joinable.
+void AirportDb::loadThreadProcess(bool /*flag*/) {
+    auto& log = LogService::getInstance();
+    try {
+        const crash_handler::StThreadCrashCookie cookie;
+        loading = true;
+        reset();
+        loadAptFilesFromCache();
+        loadDefaultAirports(false);
+        log.log(LogService::info, kLoaderTag, "Waiting for custom scenery airport load signal...");
+        {
+            std::unique_lock lock(signalMutex);
+            sceneryLoadedCondition.wait(lock, [this] { return sceneryLoaded; });
+        }
+        if (stopRequested) {
+            log.log(LogService::info, kLoaderTag, "Will not load airports.");
+        } else {
+            log.log(LogService::info, kLoaderTag, "Signal received, loading custom sceneries...");
+            loadCustomAirports(false);
+            log.log(LogService::info, kLoaderTag, "Done loading airports.");
+        }
+    } catch (const std::exception& e) {
+        log.log(LogService::error, kLoaderTag, "Loading airports failed: {}", e.what());
+    } catch (...) {
+        log.log(LogService::error, kLoaderTag, "Loading airports failed with an unknown error");
+    }
+    loading = false;
+}
+
+std::shared_ptr<XpEnvironment> AirportDb::lockEnvironment() const {
+    auto paths = environment.lock();
+    if (!paths)
+        throw std::runtime_error("the run-time environment is gone");
+    return paths;
+}
+
+void AirportDb::loadAptFilesFromCache() {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "loading apt files from cache...");
+    // What an earlier load of this object read no longer holds.
+    defaultAptFile = AptFile{};
+    customAptFiles.clear();
+    CacheReadTransaction read(env, mapGrowthMutex);
+    auto cursor = lmdb::cursor::open(read, dbi);
+
+    // A time-stamp entry that cannot be read counts as absent: its file is parsed again and the entry rewritten.
+    const auto parse = [&](std::string_view key, std::string_view value, const std::string& prefix, AptFile& out) {
+        try {
+            return getAptFileFromDbEntry(key, value, prefix, out);
+        } catch (const std::exception& e) {
+            log.log(LogService::warn, kTag, "unreadable time stamp entry {}: {}", key, e.what());
+            return false;
+        }
+    };
+
+    lmdb::val key(kDefAptFileMarkerPrefix);
+    lmdb::val value;
+    if (cursor.get(key, value, MDB_SET_RANGE)) {
+        log.log(LogService::trace, kTag, "marker found {}", view(key));
+        // Only the entry after the marker is read; without one the marker itself is looked at.
+        std::string current(view(key));
+        std::string currentValue(view(value));
+        if (cursor.get(key, value, MDB_NEXT)) {
+            log.log(LogService::trace, kTag, "processing {}", view(key));
+            current.assign(view(key));
+            currentValue.assign(view(value));
+        }
+        if (current.starts_with(kDefAptFileMarkerPrefix)) {
+            AptFile file;
+            if (parse(current, currentValue, kDefAptFileMarkerPrefix, file))
+                defaultAptFile = file;
+            log.log(LogService::debug, kTag, "loaded default aptfile[{}] from cache", file.path);
+        }
+    }
+
+    std::size_t count = 0;
+    key = lmdb::val(kCustomAptFileMarkerPrefix);
+    if (cursor.get(key, value, MDB_SET_RANGE)) {
+        log.log(LogService::trace, kTag, "marker found {}", view(key));
+        while (cursor.get(key, value, MDB_NEXT)) {
+            log.log(LogService::trace, kTag, "processing {}", view(key));
+            if (!view(key).starts_with(kCustomAptFileMarkerPrefix))
+                break;
+            AptFile file;
+            if (parse(view(key), view(value), kCustomAptFileMarkerPrefix, file))
+                customAptFiles.push_back(file);
+            ++count;
+            log.log(LogService::debug, kTag, "loaded aptfile[{}] from cache", file.path);
+        }
+    }
+    cursor.close();
+    log.log(LogService::info, kTag, "loaded {} custom apt files from cache", count);
+}
+
+void AirportDb::loadDefaultAirports(bool clearCache) {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "loading default airports...");
+    const fs::path root = lockEnvironment()->getXPlaneRootPath();
+
+    std::string packFolder = globalAirportsDir;
+    fs::path aptPath = SceneryPacksIniFile::getAptDatPath(root / packFolder);
+    if (!fileExists(aptPath)) {
+        packFolder = kGlobalSceneryAirportsDir;
+        aptPath = SceneryPacksIniFile::getAptDatPath(root / packFolder);
+    }
+    if (!fileExists(aptPath)) {
+        log.log(LogService::critical, kTag,
+                "!! Default scenery directory is improperly configured! WUX will NOT work correctly! Please review the "
+                "configuration file for correct values.");
+        return;
+    }
+
+    const std::uint64_t seconds = lastWriteSeconds(aptPath);
+    bool parse = clearCache || aptPath.string() != defaultAptFile.path || seconds != defaultAptFile.lastWriteTime;
+    if (!parse) {
+        log.log(LogService::info, kTag, "loading default airports from cache...");
+        try {
+            loadAirportsFromCache(kDefAirportMarkerPrefix, defaultAirports);
+        } catch (const std::exception& e) {
+            // A record that cannot be read: the default part of the cache is made again from the file.
+            log.log(LogService::error, kTag, "default airports cache cannot be read ({}), rebuilding it", e.what());
+            {
+                std::lock_guard lock(airportsMutex);
+                defaultAirports.clear();
+                positionsStale = true;
+            }
+            clearEntries({kDefAptFileMarkerPrefix, kDefAirportMarkerPrefix});
+            parse = true;
+        }
+    }
+    if (parse) {
+        log.log(LogService::info, kTag, "rebuilding default airports cache...");
+        loadAptCreateCache(packFolder, aptPath, true);
+    }
+    log.log(LogService::info, kTag, "done loading default airports.");
+}
+
+void AirportDb::loadCustomAirports(bool clearCache) {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "loading custom airports...");
+    const fs::path root = lockEnvironment()->getXPlaneRootPath();
+    const std::vector<std::string> packs = getSceneryPackIniCustomSceneryPaths();
+
+    if (clearCache) {
+        log.log(LogService::info, kTag, "custom airports clear cache requested");
+    } else if (customAptFiles.size() != packs.size()) {
+        log.log(LogService::trace, kTag, "scenery_packs.ini count={}, customAptFiles count={}", packs.size(),
+                customAptFiles.size());
+        log.log(LogService::info, kTag, "custom apt file cache count is not in sync with scenery_packs.ini");
+    } else {
+        bool upToDate = true;
+        for (const std::string& pack : packs) {
+            const fs::path aptPath = SceneryPacksIniFile::getAptDatPath(root / pack);
+            if (!isCustomAptCacheUpToDate(aptPath)) {
+                log.log(LogService::info, kTag, "apt file changed: {}", aptPath.string());
+                upToDate = false;
+                break;
+            }
+        }
+        if (upToDate) {
+            log.log(LogService::info, kTag, "loading custom airports from cache...");
+            try {
+                loadAirportsFromCache(kCustomAirportMarkerPrefix, customAirports);
+                return;
+            } catch (const std::exception& e) {
+                log.log(LogService::error, kTag, "custom airports cache cannot be read ({}), rebuilding it", e.what());
+                std::lock_guard lock(airportsMutex);
+                customAirports.clear();
+                positionsStale = true;
+            }
+        }
+    }
+
+    log.log(LogService::info, kTag, "custom airports cache is invalid, clearing cache...");
+    clearEntries({kCustomAptFileMarkerPrefix, kCustomAirportMarkerPrefix});
+    log.log(LogService::info, kTag, "rebuilding custom airports cache...");
+    for (const std::string& pack : packs) {
+        if (stopRequested)
+            break;
+        loadAptCreateCache(pack, SceneryPacksIniFile::getAptDatPath(root / pack), false);
+    }
+}
+
+bool AirportDb::isCustomAptCacheUpToDate(const fs::path& aptDatPath) {
+    std::string stored;
+    {
+        CacheReadTransaction read(env, mapGrowthMutex);
+        const std::string keyText = getAptTimestampKey(aptDatPath.string(), kCustomAptFileMarkerPrefix);
+        const lmdb::val key(keyText);
+        lmdb::val value;
+        if (!lmdb::dbi_get(read, dbi, key, value))
+            return false;
+        stored.assign(value.data(), value.size());
+    }
+    std::uint64_t storedSeconds = 0;
+    try {
+        storedSeconds = apt::toULong(stored);
+    } catch (const std::exception&) {
+        return false;   // an unreadable entry is no proof of anything
+    }
+    return (fileExists(aptDatPath) ? lastWriteSeconds(aptDatPath) : 0) == storedSeconds;
+}
+
+void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& airports) {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "loading airports[{}] from cache...", prefix);
+    std::size_t count = 0;
+    {
+        CacheReadTransaction read(env, mapGrowthMutex);
+        auto cursor = lmdb::cursor::open(read, dbi);
+        lmdb::val key(prefix);
+        lmdb::val value;
+        if (cursor.get(key, value, MDB_SET_RANGE)) {
+            log.log(LogService::trace, kTag, "marker found: {}", prefix);
+            while (cursor.get(key, value, MDB_NEXT)) {
+                log.log(LogService::trace, kTag, "processing {}", view(key));
+                if (!view(key).starts_with(prefix) || stopRequested)
+                    break;
+                auto airport = std::make_shared<Airport>();
+                readAirportRecord(view(value), *airport);
+                for (const auto& location : airport->getStartupLocations())
+                    location->setAirport(airport);
+                if (const auto network = airport->getTaxiNetwork())
+                    network->setAirport(airport);
+                const std::string icao = airport->getICAO();
+                {
+                    std::lock_guard lock(airportsMutex);
+                    airports[icao] = std::move(airport);
+                    positionsStale = true;
+                }
+                ++count;
+                log.log(LogService::debug, kTag, "loaded airport[{}] from cache", icao);
+            }
+        }
+    }
+    log.log(LogService::info, kTag, "loaded {} airports[{}] from cache", count, prefix);
+}
+
+std::vector<std::string> AirportDb::getSceneryPackIniCustomSceneryPaths() {
+    auto& log = LogService::getInstance();
+    log.log(LogService::info, kTag, "parsing scenery_pack.ini");
+    const auto filter = [this, &log](const std::string& line) {
+        if (line.size() >= 13 && line.compare(13, std::string::npos, globalAirportsDir) == 0) {
+            log.log(LogService::trace, kTag, "line ignored: configured as default scenery dir: {}", line);
+            return true;
+        }
+        return sceneryFilter ? sceneryFilter(line) : false;
+    };
+    const auto paths = lockEnvironment();
+    return SceneryPacksIniFile::getSceneryPackPaths(paths->getXPlaneRootPath(), paths->getSceneryPacksIniPath(), filter,
+                                                    true);
+}
+
+}  // namespace yarlo

@@ -1,0 +1,192 @@
+// The cache record: byte layout, reference numbering, round trips and damaged records.
+#include "framework/airport/Airport.h"
+#include "framework/airport/AirportRecord.h"
+#include "framework/airport/StartupLocationModel.h"
+#include "framework/airport/TaxiRoutingNetwork.h"
+#include "tests/framework/airport/AirportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace yarlo;
+
+namespace {
+
+template <typename T>
+T at(const std::string& bytes, std::size_t offset) {
+    T value{};
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+std::string text(const std::string& bytes, std::size_t offset) {
+    const auto count = at<std::uint64_t>(bytes, offset);
+    return bytes.substr(offset + 8, count);
+}
+
+std::shared_ptr<Airport> sampleAirport() {
+    auto airport = std::make_shared<Airport>();
+    airport->setName("Panshanger Air");                                    // 14 bytes
+    airport->setIcao("EGLG");
+    airport->setWuxPath("Custom Scenery/Panshanger Pack/wux.xml");       // 38 bytes
+    airport->setLatitude(51.8);
+    airport->setLongitude(-0.15);
+    airport->setElevation(75.9);
+    airport->addRunway(Runway("100 25.91 3 0 0.00 0 0 0 09  51.80347279 -000.16433698 0 0 1 0 0 0 27  51.80032634 "
+                              "-000.15110189 0 0 1 0 0 0"));
+    return airport;
+}
+
+// An airport with everything: two runways, a windsock, a start-up location and a network of three
+// nodes and two edges.
+std::shared_ptr<Airport> fullAirport() {
+    auto airport = sampleAirport();
+    airport->setIata("XPG");
+    airport->setWuxSupport(true);
+    airport->addRunway(Runway("101 30 0 08 10.0 20.0 26 10.0 20.1"));
+    Coordinate windsock;
+    windsock.setLatitude(51.80054933);
+    windsock.setLongitude(-0.15424560);
+    windsock.setElevation(1.8);
+    airport->addWindsock(windsock);
+    Coordinate tower;
+    tower.setLatitude(51.79895459);
+    tower.setElevation(2.0);
+    airport->setViewpoint(tower);
+    StartupLocationModel location(airport);
+    location.init("1300 51.79935263 -000.15428096 62.29 misc props|helos Apron Start");
+    location.parseMeta("1301 B general_aviation ABC,DEF");
+    airport->addStartupLoc(location);
+    auto* network = new TaxiRoutingNetwork(airport);
+    airport->setTaxiNetwork(network);
+    for (const char* row : {"1201 51.1 -0.1 init 30 a", "1201 51.2 -0.2 junc 10", "1201 51.3 -0.3 dest 20"}) {
+        auto node = std::make_shared<TaxiRoutingNode>();
+        node->init(row);
+        network->addNode(node);
+    }
+    for (const char* row : {"1202 10 20 twoway taxiway_B Alpha", "1202 20 30 oneway runway 09/27"}) {
+        auto edge = std::make_unique<TaxiRoutingEdge>();
+        edge->init(row);
+        edge->parseActiveZone("1204 departure 09,27");
+        edge->parseActiveZone("1204 ils 09");
+        network->addEdge(edge.release());
+    }
+    return airport;
+}
+
+std::vector<std::uint32_t> referenceIds(const std::string& bytes) {
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        const auto value = at<std::uint32_t>(bytes, i);
+        if ((value & 0xFFFFFF00u) == 0x80000000u && (value & 0xFFu) != 0)
+            ids.push_back(value);
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(AirportRecord, ByteLayoutOfAnAirportWithOneRunway) {
+    const std::string bytes = writeAirportRecord(*sampleAirport());
+    ASSERT_EQ(bytes.size(), 275u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(text(bytes, 1), "Panshanger Air");
+    EXPECT_EQ(text(bytes, 23), "EGLG");
+    EXPECT_EQ(at<std::uint64_t>(bytes, 35), 0u);
+    EXPECT_EQ(bytes[43], 0);
+    EXPECT_EQ(text(bytes, 44), "Custom Scenery/Panshanger Pack/wux.xml");
+    EXPECT_EQ(at<double>(bytes, 90), -0.15);
+    EXPECT_EQ(at<double>(bytes, 98), 51.8);
+    EXPECT_EQ(at<double>(bytes, 106), 75.9);
+    EXPECT_EQ(at<std::uint64_t>(bytes, 114), 1u);
+    EXPECT_EQ(at<std::uint32_t>(bytes, 122), 0x80000001u);
+    EXPECT_EQ(text(bytes, 126), "land");
+    EXPECT_EQ(text(bytes, 138), "09");
+    EXPECT_EQ(text(bytes, 148), "27");
+    EXPECT_EQ(at<double>(bytes, 158), 90.0);
+    EXPECT_EQ(at<double>(bytes, 166), 270.0);
+    EXPECT_EQ(bytes[174], 1);
+    EXPECT_EQ(at<double>(bytes, 175), 51.80347279);
+    EXPECT_EQ(at<double>(bytes, 183), -0.16433698);
+    EXPECT_EQ(at<double>(bytes, 191), 51.80032634);
+    EXPECT_EQ(at<double>(bytes, 199), -0.15110189);
+    EXPECT_EQ(bytes.substr(207, 48), std::string(48, '\0'));      // viewpoint and light beacon
+    EXPECT_EQ(at<std::uint64_t>(bytes, 255), 0u);                  // windsocks
+    EXPECT_EQ(at<std::uint64_t>(bytes, 263), 0u);                  // start-up locations
+    EXPECT_EQ(at<std::uint32_t>(bytes, 271), 0u);                  // no network
+
+    auto restored = std::make_shared<Airport>();
+    readAirportRecord(bytes, *restored);
+    EXPECT_EQ(quorin::test::describe(*restored), quorin::test::describe(*sampleAirport()));
+    EXPECT_FALSE(restored->getTaxiNetwork());
+}
+
+TEST(AirportRecord, ReferencesAreNumberedInWritingOrder) {
+    const std::string bytes = writeAirportRecord(*fullAirport());
+    EXPECT_EQ(referenceIds(bytes), (std::vector<std::uint32_t>{0x80000001, 0x80000002, 0x80000003, 0x80000004, 0x80000005,
+                                                               0x80000006, 0x80000007, 0x80000008, 0x80000009,
+                                                               0x8000000A}));
+}
+
+TEST(AirportRecord, RoundTripKeepsEveryStoredField) {
+    const auto original = fullAirport();
+    auto restored = std::make_shared<Airport>();
+    readAirportRecord(writeAirportRecord(*original), *restored);
+    EXPECT_EQ(quorin::test::describe(*restored), quorin::test::describe(*original));
+    ASSERT_TRUE(restored->getTaxiNetwork());
+    // Links back to the airport are not stored.
+    EXPECT_TRUE(restored->getTaxiNetwork()->getAirport().expired());
+    EXPECT_TRUE(restored->getStartupLocations()[0]->getAirport().expired());
+    EXPECT_EQ(restored->getStartupLocations()[0]->getAirplaneTypes(),
+              (std::vector<StartupLocAirpType>{StartupLocAirpType::props, StartupLocAirpType::helos}));
+    EXPECT_EQ(restored->getTaxiNetwork()->getEdges()[1]->getActiveZones()[0].runways,
+              (std::vector<std::string>{"09", "27"}));
+}
+
+TEST(AirportRecord, UnknownEnumerationNamesReadAsInvalid) {
+    std::string bytes = writeAirportRecord(*sampleAirport());
+    bytes.replace(134, 4, "LAND");
+    auto restored = std::make_shared<Airport>();
+    readAirportRecord(bytes, *restored);
+    EXPECT_EQ(restored->getRunways()[0]->getType(), RunwayType::invalid);
+    EXPECT_TRUE(restored->getRunways()[0]->isValid());
+    EXPECT_EQ(restored->getName(), "Panshanger Air");
+}
+
+TEST(AirportRecord, DamagedRecordsFailCleanly) {
+    const std::string full = writeAirportRecord(*fullAirport());
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        auto restored = std::make_shared<Airport>();
+        EXPECT_THROW(readAirportRecord(std::string_view(full).substr(0, length), *restored), std::exception) << length;
+    }
+
+    std::string huge = writeAirportRecord(*sampleAirport());
+    const std::uint64_t count = 1ull << 60;
+    std::memcpy(huge.data() + 1, &count, sizeof(count));   // a name of 2^60 bytes
+    auto restored = std::make_shared<Airport>();
+    EXPECT_THROW(readAirportRecord(huge, *restored), std::exception);
+
+    std::string manyRunways = writeAirportRecord(*sampleAirport());
+    std::memcpy(manyRunways.data() + 114, &count, sizeof(count));
+    EXPECT_THROW(readAirportRecord(manyRunways, *restored), std::exception);
+
+    // The network reference names the runway object: another kind of object.
+    std::string confused = writeAirportRecord(*sampleAirport());
+    const std::uint32_t runwayId = 1;
+    std::memcpy(confused.data() + 271, &runwayId, sizeof(runwayId));
+    EXPECT_THROW(readAirportRecord(confused, *restored), std::exception);
+
+    // A reference to an object never defined.
+    const std::uint32_t unknownId = 7;
+    std::memcpy(confused.data() + 271, &unknownId, sizeof(unknownId));
+    EXPECT_THROW(readAirportRecord(confused, *restored), std::exception);
+}
+
+TEST(AirportRecord, AnyNonZeroFlagByteReadsAsTrue) {
+    std::string bytes = writeAirportRecord(*sampleAirport());
+    bytes[43] = 7;
+    auto restored = std::make_shared<Airport>();
+    readAirportRecord(bytes, *restored);
+    EXPECT_TRUE(restored->isWuxSupported());
+}
