@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+# The executables of tests labelled `threads`, which scripts/test also runs under ThreadSanitizer.
+if(NOT TARGET quorin_threaded_tests)
+  add_custom_target(quorin_threaded_tests)
+endif()
+
 # quorin_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [TIMEOUT s])
 # One GoogleTest executable; each test case becomes its own CTest test so that ctest -j spreads them.
 function(quorin_add_gtest name)
@@ -14,6 +19,9 @@ function(quorin_add_gtest name)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS)
+  if("threads" IN_LIST ARG_LABELS)
+    add_dependencies(quorin_threaded_tests ${name})
+  endif()
 
   # Properties with list values do not survive the discovery step, so a second include file,
   # read by ctest after the discovered tests, sets them on every test of this executable.
