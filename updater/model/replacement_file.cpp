@@ -20,7 +20,10 @@ std::filesystem::filesystem_error error(const char* what, const std::filesystem:
 }  // namespace
 
 ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
-  const std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
+  std::string hiddenName = ".";
+  hiddenName += target_.filename().string();
+  hiddenName += ".tmp-XXXXXX";
+  const std::string pattern = (target_.parent_path() / hiddenName).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = mkstemp(name.data());

@@ -32,7 +32,7 @@ std::string buildChangeLog(const std::optional<Versions>& remoteVersions,
     }
     text += "\n";
   }
-  text.resize(text.size() - trailingBreaks);
+  text.erase(text.size() - std::min(trailingBreaks, text.size()));
   return text;
 }
 
