@@ -3,6 +3,7 @@
 #include "XPLMDefs.h"
 
 enum {
+    xplm_Phase_LastScene = 30,
     xplm_Phase_FirstCockpit = 35,
     xplm_Phase_Panel = 40,
     xplm_Phase_Gauges = 45,

@@ -1,0 +1,236 @@
+// The stand-in's GL area: the window framebuffer, the drawing datarefs and the draw callbacks per phase.
+#include "tests/support/SimGl.h"
+#include "tests/support/TempDir.h"
+
+#include <XPLMDisplay.h>
+#include <XPLMPlugin.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+#include <simctl/camera.h>
+#include <simctl/datarefs.h>
+#include <stb_image.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorin::test::getInteger;
+using quorin::test::SimGlTest;
+
+struct Seen {
+    int phase;
+    int before;
+    GLint framebuffer;
+    GLint viewport[4];
+    glm::mat4 projection;
+    XPLMPluginID plugin;
+};
+
+std::vector<Seen>& seen() {
+    static std::vector<Seen> s;
+    return s;
+}
+
+int recordPhase(XPLMDrawingPhase phase, int before, void*) {
+    Seen s{phase, before, getInteger(GL_DRAW_FRAMEBUFFER_BINDING), {}, glm::mat4(0.0f), XPLMGetMyID()};
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, glm::value_ptr(s.projection));
+    // Leave other bindings behind: the next callback must still find the window bound.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    seen().push_back(s);
+    return 1;
+}
+
+glm::mat4 matrixRef(const std::string& name) { return glm::make_mat4(simctl::getFloatArray(name).data()); }
+
+class GlAreaTest : public SimGlTest {
+protected:
+    void SetUp() override {
+        SimGlTest::SetUp();
+        seen().clear();
+    }
+};
+
+TEST_F(GlAreaTest, FrameClearsTheWindowFramebufferAndPublishesIt) {
+    simctl::gl::setClearColor(1.0f, 0.0f, 0.5f);
+    simctl::frame();
+    const GLuint fbo = simctl::gl::windowFramebuffer();
+    ASSERT_NE(fbo, 0u);
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/current_gl_fbo"), static_cast<int>(fbo));
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_width"), kWidth);
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_height"), kHeight);
+    EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, kWidth, kHeight}));
+    const auto p = simctl::gl::windowPixel(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 0);
+    EXPECT_NEAR(p.b, 128, 1);
+
+    simctl::setScreenSize(64, 32);
+    simctl::frame();
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_width"), 64);
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_height"), 32);
+    EXPECT_EQ(simctl::gl::readWindowPixels().size(), 64u * 32u * 4u);
+}
+
+TEST_F(GlAreaTest, CallbacksRunPerPhaseInOrderWithTheWindowBoundAndTheirPluginCurrent) {
+    const XPLMPluginID plugin = simctl::addPlugin({"drawer", "/tmp/drawer.xpl", "test.drawer", ""});
+    simctl::setCurrentPlugin(plugin);
+    for (const int phase : {xplm_Phase_Window, xplm_Phase_LastScene, xplm_Phase_Modern3D})
+        for (const int before : {0, 1})
+            ASSERT_EQ(XPLMRegisterDrawCallback(recordPhase, phase, before, nullptr), 1);
+    simctl::setCurrentPlugin(0);
+    simctl::frame();
+
+    const std::vector<std::pair<int, int>> expected{{31, 1}, {31, 0}, {30, 1}, {30, 0}, {50, 1}, {50, 0}};
+    ASSERT_EQ(seen().size(), expected.size());
+    const glm::mat4 projection3d = matrixRef("sim/graphics/view/projection_matrix_3d");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Seen& s = seen()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::make_pair(s.phase, s.before), expected[i]);
+        EXPECT_EQ(s.framebuffer, static_cast<GLint>(simctl::gl::windowFramebuffer()));
+        EXPECT_EQ(s.viewport[2], kWidth);
+        EXPECT_EQ(s.viewport[3], kHeight);
+        EXPECT_EQ(s.plugin, plugin);
+        if (s.phase == xplm_Phase_Window) {
+            // Pixel orthographic: (width, height) lands on the top right corner.
+            const glm::vec4 corner = s.projection * glm::vec4(kWidth, kHeight, 0.0f, 1.0f);
+            EXPECT_NEAR(corner.x, 1.0f, 1e-5f);
+            EXPECT_NEAR(corner.y, 1.0f, 1e-5f);
+        } else {
+            EXPECT_EQ(s.projection, projection3d);
+        }
+    }
+    EXPECT_EQ(simctl::gl::drawCallbackCount(xplm_Phase_Window, true), 1);
+    EXPECT_EQ(XPLMUnregisterDrawCallback(recordPhase, xplm_Phase_Window, 1, nullptr), 1);
+    EXPECT_EQ(XPLMUnregisterDrawCallback(recordPhase, xplm_Phase_Window, 1, nullptr), 0);
+    EXPECT_EQ(simctl::gl::drawCallbackCount(xplm_Phase_Window, true), 0);
+}
+
+int unregisterOther(XPLMDrawingPhase, int, void*) {
+    XPLMUnregisterDrawCallback(recordPhase, xplm_Phase_LastScene, 0, nullptr);
+    return 1;
+}
+
+TEST_F(GlAreaTest, CallbackUnregisteredDuringThePhaseIsNotCalled) {
+    XPLMRegisterDrawCallback(unregisterOther, xplm_Phase_LastScene, 0, nullptr);
+    XPLMRegisterDrawCallback(recordPhase, xplm_Phase_LastScene, 0, nullptr);
+    simctl::frame();
+    EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(GlAreaTest, DisabledAreaRegistersButDoesNotRunCallbacks) {
+    simctl::reset();
+    EXPECT_FALSE(simctl::gl::enabled());
+    XPLMRegisterDrawCallback(recordPhase, xplm_Phase_Window, 0, nullptr);
+    simctl::frame();
+    EXPECT_TRUE(seen().empty());
+    EXPECT_EQ(simctl::gl::drawCallbackCount(xplm_Phase_Window, false), 1);
+}
+
+struct MatrixCase {
+    const char* what;
+    XPLMCameraPosition_t camera;
+    glm::vec3 aircraftPosition;
+    float psi, theta;
+    glm::vec3 aircraftPoint;   // in the aircraft's frame
+    glm::vec3 eyePoint;        // expected, in view space
+};
+
+TEST_F(GlAreaTest, AircraftMatrixPlacesTheAircraftFrameInViewSpace) {
+    const std::vector<MatrixCase> cases{
+        {"level, north", {0, 0, 0, 0, 0, 0, 1}, {0, 0, -10}, 0, 0, {0, 0, -1}, {0, 0, -11}},
+        {"aircraft heading east", {0, 0, 0, 0, 0, 0, 1}, {0, 0, -10}, 90, 0, {0, 0, -1}, {1, 0, -10}},
+        {"aircraft nose up", {0, 0, 0, 0, 0, 0, 1}, {0, 0, -10}, 0, 90, {0, 0, -1}, {0, 1, -10}},
+        {"camera heading east", {0, 0, 0, 0, 90, 0, 1}, {5, 0, 0}, 0, 0, {0, 0, 0}, {0, 0, -5}},
+        {"camera pitched up", {0, 0, 0, 90, 0, 0, 1}, {0, 5, 0}, 0, 0, {0, 0, 0}, {0, 0, -5}},
+        {"camera moved", {3, 2, 1, 0, 0, 0, 1}, {3, 2, -4}, 0, 0, {1, 0, 0}, {1, 0, -5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        simctl::setSimulatorCamera(c.camera);
+        simctl::setDouble("sim/flightmodel/position/local_x", c.aircraftPosition.x);
+        simctl::setDouble("sim/flightmodel/position/local_y", c.aircraftPosition.y);
+        simctl::setDouble("sim/flightmodel/position/local_z", c.aircraftPosition.z);
+        simctl::setFloat("sim/flightmodel/position/psi", c.psi);
+        simctl::setFloat("sim/flightmodel/position/theta", c.theta);
+        simctl::frame();
+        const glm::vec4 eye = matrixRef("sim/graphics/view/acf_matrix") * glm::vec4(c.aircraftPoint, 1.0f);
+        EXPECT_NEAR(eye.x, c.eyePoint.x, 1e-4f);
+        EXPECT_NEAR(eye.y, c.eyePoint.y, 1e-4f);
+        EXPECT_NEAR(eye.z, c.eyePoint.z, 1e-4f);
+    }
+}
+
+TEST_F(GlAreaTest, ProjectionFollowsTheHorizontalFieldOfViewAndZoom) {
+    for (const float zoom : {1.0f, 2.0f}) {
+        simctl::setSimulatorCamera({0, 0, 0, 0, 0, 0, zoom});
+        simctl::setFloat("sim/graphics/view/field_of_view_deg", 90.0f);
+        simctl::frame();
+        // A point on the right edge of a 90 degree view (x = -z) lands on x = 1 in NDC at zoom 1.
+        const glm::vec4 clip = matrixRef("sim/graphics/view/projection_matrix_3d") * glm::vec4(1.0f, 0.0f, -1.0f, 1.0f);
+        const float expected = zoom == 1.0f ? 1.0f : 1.0f / std::tan(45.0f * 0.017453292f / 2.0f) ;
+        EXPECT_NEAR(clip.x / clip.w, expected, 1e-4f) << zoom;
+    }
+}
+
+TEST_F(GlAreaTest, ScenePainterDrawsBeforeThePhasesAndPngHasTheTopRowFirst) {
+    simctl::gl::setClearColor(0.0f, 0.0f, 1.0f);
+    simctl::gl::setScenePainter([] {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, kHeight / 2, kWidth, kHeight / 2);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    });
+    simctl::frame();
+    EXPECT_EQ(simctl::gl::windowPixel(1, kHeight - 2).r, 255);
+    EXPECT_EQ(simctl::gl::windowPixel(1, 1).b, 255);
+
+    quorin::test::TempDir dir("quorin-glarea");
+    const auto file = dir / "window.png";
+    ASSERT_TRUE(simctl::gl::writeWindowPng(file));
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(0);
+    unsigned char* png = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(png[0], 255) << "top row is red";
+    EXPECT_EQ(png[(static_cast<std::size_t>(h - 1) * w) * 4 + 2], 255) << "bottom row is blue";
+    stbi_image_free(png);
+    EXPECT_FALSE(simctl::gl::writeWindowPng(dir / "missing" / "window.png"));
+}
+
+TEST_F(GlAreaTest, ReverseFloatZSwitchesTheWindowDepthFormat) {
+    for (const int reverse : {0, 1}) {
+        simctl::setInt("sim/graphics/view/is_reverse_float_z", reverse);
+        simctl::frame();
+        glBindFramebuffer(GL_FRAMEBUFFER, simctl::gl::windowFramebuffer());
+        GLint depthBits = 0, type = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &type);
+        EXPECT_EQ(depthBits, reverse ? 32 : 24);
+        EXPECT_EQ(type, reverse ? GL_FLOAT : GL_UNSIGNED_NORMALIZED);
+    }
+}
+
+TEST(ScreenTest, BoundsAndMouseFollowTheScreen) {
+    simctl::reset();
+    int w = 0, h = 0;
+    XPLMGetScreenSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    simctl::setScreenSize(800, 600);
+    simctl::setMouseLocation(12, 34);
+    int l = -1, t = -1, r = -1, b = -1, x = -1, y = -1;
+    XPLMGetScreenBoundsGlobal(&l, &t, &r, &b);
+    XPLMGetMouseLocationGlobal(&x, &y);
+    EXPECT_EQ((std::vector<int>{l, t, r, b, x, y}), (std::vector<int>{0, 600, 800, 0, 12, 34}));
+}
+
+}  // namespace
