@@ -23,8 +23,9 @@ bool checkForUpdates(const std::filesystem::path& pluginRoot, const UpdateAddres
 // The updater program inside the plug-in folder.
 std::filesystem::path updaterProgramPath(const std::filesystem::path& pluginRoot);
 
-// Replaces the simulator's process with the updater; returns only when that failed, after asking the
-// simulator to quit.
+// Linux: replaces the simulator's process with the updater; returns only when that failed, after asking
+// the simulator to quit. Windows: starts the updater as a process of its own and, once it started, asks
+// the simulator to quit.
 void exitAndUpdate(std::filesystem::path pluginRoot);
 
 }  // namespace quorin::utilities
