@@ -3,6 +3,7 @@
 
 #include "framework/airport/AirportRecord.h"
 #include "framework/airport/AptNumbers.h"
+#include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
 #include "framework/core/logger/LogService.h"
 
@@ -36,11 +37,6 @@ void put(MDB_txn* txn, MDB_dbi dbi, std::string_view key, std::string_view value
     lmdb::dbi_put(txn, dbi, k, v, flags);   // an existing key (with a no-overwrite flag) is no failure
 }
 
-// LMDB reports files that are not an environment it can use with these codes.
-bool isUnusableEnvironment(int code) {
-    return code == MDB_INVALID || code == MDB_VERSION_MISMATCH || code == MDB_CORRUPTED;
-}
-
 }  // namespace
 
 AirportDb::AirportDb(std::string dbPath, const std::shared_ptr<XpEnvironment>& environment,
@@ -72,30 +68,26 @@ void AirportDb::init() {
     reload(false);
 }
 
-// A file in the folder that LMDB cannot use as an environment (damaged, or written by something else)
-// is only a cache: it is removed and a new environment made in its place.
+// Files in the folder that LMDB cannot use as an environment (damaged, cut short, or written by something
+// else) are only a cache: they are removed and a new environment made in their place. A data file shorter
+// than its pages is found before anything reads a page: LMDB would read past the end of its map.
 void AirportDb::openEnvironment() {
-    env.set_max_dbs(3);
+    std::string problem;
     try {
+        env.set_max_dbs(3);
         env.open(dbPath.c_str(), 0, 0664);
-        return;
+        problem = findShortDataFile(env);
     } catch (const lmdb::error& e) {
-        if (!isUnusableEnvironment(e.code()))
+        if (!isCacheDamageCode(e.code()))
             throw;
-        LogService::getInstance().log(LogService::warn, kTag, "db files are unusable ({}), creating them anew", e.what());
+        problem = e.what();
     }
-    env.close();
-    for (const char* file : {"data.mdb", "lock.mdb"})
-        fs::remove(fs::path(dbPath) / file);
-    env = lmdb::env::create();
-    env.set_max_dbs(3);
-    env.open(dbPath.c_str(), 0, 0664);
-}
-
-void AirportDb::initDb() {
-    auto& log = LogService::getInstance();
-    log.log(LogService::info, kTag, "db initializing...");
-    openEnvironment();
+    if (!problem.empty()) {
+        LogService::getInstance().log(LogService::warn, kTag, "db files are unusable ({}), creating them anew", problem);
+        removeEnvironment();
+        env.set_max_dbs(3);
+        env.open(dbPath.c_str(), 0, 0664);
+    }
 
     MDB_envinfo info{};
     lmdb::env_info(env, &info);
@@ -103,18 +95,41 @@ void AirportDb::initDb() {
     if (mapSize < kMapSizeStep) {
         mapSize = kMapSizeStep;
         env.set_mapsize(mapSize);
-        log.log(LogService::info, kTag, "db size initialized to {}", mapSize);
+        LogService::getInstance().log(LogService::info, kTag, "db size initialized to {}", mapSize);
     }
-
     {
         auto txn = CacheTransaction::beginWrite(env);
         dbi = lmdb::dbi::open(txn, nullptr, 0);
     }   // aborted; the unnamed database's handle stays valid
+}
 
-    if (!doesDbNeedRebuilding())
-        return;
+void AirportDb::removeEnvironment() {
+    env.close();
+    for (const char* file : {"data.mdb", "lock.mdb"})
+        fs::remove(fs::path(dbPath) / file);
+    env = lmdb::env::create();
+}
 
-    log.log(LogService::info, kTag, "db needs rebuilding, all data will be cleared");
+void AirportDb::initDb() {
+    LogService::getInstance().log(LogService::info, kTag, "db initializing...");
+    openEnvironment();
+    bool rebuild = true;
+    try {
+        rebuild = doesDbNeedRebuilding();
+    } catch (const lmdb::error& e) {
+        // Pages that LMDB finds damaged while it looks for the markers.
+        if (!isCacheDamageCode(e.code()))
+            throw;
+        LogService::getInstance().log(LogService::warn, kTag, "db files are unusable ({}), creating them anew", e.what());
+        removeEnvironment();
+        openEnvironment();
+    }
+    if (rebuild)
+        clearDb();
+}
+
+void AirportDb::clearDb() {
+    LogService::getInstance().log(LogService::info, kTag, "db needs rebuilding, all data will be cleared");
     auto txn = CacheTransaction::beginWrite(env);
     dbi.drop(txn, false);
     put(txn, dbi, kDbMarker, "", 0);
@@ -126,6 +141,28 @@ void AirportDb::initDb() {
     if (onDbCleared)
         onDbCleared(dbi, txn);
     txn.commit();
+}
+
+void AirportDb::checkCache() {
+    CacheReadTransaction read(env, mapGrowthMutex);
+    checkKeys(read, dbi);
+}
+
+// Loader thread. The main thread may be reading the old environment (`getAirport`): the replacement waits
+// for that transaction to end and holds new ones off until the new environment is open.
+void AirportDb::discardDamagedCache(const std::string& reason) {
+    LogService::getInstance().log(LogService::error, kTag,
+                                  "airport cache is damaged ({}), discarding it and rebuilding it from the apt.dat files",
+                                  reason);
+    {
+        std::unique_lock replacing(mapGrowthMutex);
+        removeEnvironment();
+        openEnvironment();
+    }
+    clearDb();
+    defaultAptFile = AptFile{};
+    customAptFiles.clear();
+    reset();
 }
 
 bool AirportDb::doesDbNeedRebuilding() {

@@ -85,6 +85,8 @@ public:
 
 private:
     void loadThreadProcess(bool flag);
+    // Runs `load`; when it finds the cache damaged, the cache is discarded and `rebuild` runs instead.
+    void loadOrRebuild(const std::function<void()>& load, const std::function<void()>& rebuild);
     void loadAptFilesFromCache();
     void loadDefaultAirports(bool clearCache);
     void loadCustomAirports(bool clearCache);
@@ -100,7 +102,15 @@ private:
     bool writeAptTimestamp(const std::string& aptPath, std::uint64_t lastWriteTime, bool isDefault);
     // Every airport's record under its default or custom key, in one batch (one write transaction).
     bool putAirportRecords(const AirportMap& airports, bool isDefault);
+    // Opens the environment at `dbPath` (replacing unusable files) with its map size and database handle.
     void openEnvironment();
+    void removeEnvironment();
+    // Empties the database and writes its markers and revision.
+    void clearDb();
+    // Throws CacheDamageError when the keys are out of order or fewer or more than the database holds.
+    void checkCache();
+    // Replaces a damaged cache by an empty one; the loads that follow parse every apt.dat file.
+    void discardDamagedCache(const std::string& reason);
 
     std::string dbPath;
     std::weak_ptr<XpEnvironment> environment;
@@ -123,7 +133,8 @@ private:
     bool calledOnce = false;
     std::mutex signalMutex;
     std::condition_variable sceneryLoadedCondition;
-    // Held shared around every read transaction and exclusively while the map grows.
+    // Held shared around every read transaction and exclusively while the map grows or a damaged
+    // environment is replaced.
     std::shared_mutex mapGrowthMutex;
 
     // The maps' airport positions in flat arrays, in map order, for the nearest-airport search; made

@@ -5,12 +5,15 @@
 #include "framework/airport/AirportRecord.h"
 #include "framework/airport/AptFileTime.h"
 #include "framework/airport/AptNumbers.h"
+#include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
 #include "framework/airport/SceneryPacksIniFile.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "framework/core/crash/CrashHandler.h"
 #include "framework/core/logger/LogService.h"
+
+#include <fmt/format.h>
 
 #include <stdexcept>
 
@@ -82,8 +85,17 @@ void AirportDb::loadThreadProcess(bool /*flag*/) {
         const crash_handler::StThreadCrashCookie cookie;
         loading = true;
         reset();
-        loadAptFilesFromCache();
-        loadDefaultAirports(false);
+        bool cacheDiscarded = false;
+        loadOrRebuild(
+            [this] {
+                checkCache();
+                loadAptFilesFromCache();
+                loadDefaultAirports(false);
+            },
+            [&] {
+                cacheDiscarded = true;
+                loadDefaultAirports(true);
+            });
         log.log(LogService::info, kLoaderTag, "Waiting for custom scenery airport load signal...");
         {
             std::unique_lock lock(signalMutex);
@@ -93,7 +105,12 @@ void AirportDb::loadThreadProcess(bool /*flag*/) {
             log.log(LogService::info, kLoaderTag, "Will not load airports.");
         } else {
             log.log(LogService::info, kLoaderTag, "Signal received, loading custom sceneries...");
-            loadCustomAirports(false);
+            loadOrRebuild([&] { loadCustomAirports(cacheDiscarded); },
+                          [this] {
+                              // The default records went with the discarded cache.
+                              loadDefaultAirports(true);
+                              loadCustomAirports(true);
+                          });
             log.log(LogService::info, kLoaderTag, "Done loading airports.");
         }
     } catch (const std::exception& e) {
@@ -102,6 +119,22 @@ void AirportDb::loadThreadProcess(bool /*flag*/) {
         log.log(LogService::error, kLoaderTag, "Loading airports failed with an unknown error");
     }
     loading = false;
+}
+
+void AirportDb::loadOrRebuild(const std::function<void()>& load, const std::function<void()>& rebuild) {
+    std::string damage;
+    try {
+        load();
+        return;
+    } catch (const CacheDamageError& e) {
+        damage = e.what();
+    } catch (const lmdb::error& e) {
+        if (!isCacheDamageCode(e.code()))
+            throw;
+        damage = e.what();
+    }
+    discardDamagedCache(damage);
+    rebuild();
 }
 
 std::shared_ptr<XpEnvironment> AirportDb::lockEnvironment() const {
@@ -188,24 +221,10 @@ void AirportDb::loadDefaultAirports(bool clearCache) {
     }
 
     const std::uint64_t seconds = lastWriteSeconds(aptPath);
-    bool parse = clearCache || aptPath.string() != defaultAptFile.path || seconds != defaultAptFile.lastWriteTime;
-    if (!parse) {
+    if (!clearCache && aptPath.string() == defaultAptFile.path && seconds == defaultAptFile.lastWriteTime) {
         log.log(LogService::info, kTag, "loading default airports from cache...");
-        try {
-            loadAirportsFromCache(kDefAirportMarkerPrefix, defaultAirports);
-        } catch (const std::exception& e) {
-            // A record that cannot be read: the default part of the cache is made again from the file.
-            log.log(LogService::error, kTag, "default airports cache cannot be read ({}), rebuilding it", e.what());
-            {
-                std::lock_guard lock(airportsMutex);
-                defaultAirports.clear();
-                positionsStale = true;
-            }
-            clearEntries({kDefAptFileMarkerPrefix, kDefAirportMarkerPrefix});
-            parse = true;
-        }
-    }
-    if (parse) {
+        loadAirportsFromCache(kDefAirportMarkerPrefix, defaultAirports);
+    } else {
         log.log(LogService::info, kTag, "rebuilding default airports cache...");
         loadAptCreateCache(packFolder, aptPath, true);
     }
@@ -236,15 +255,8 @@ void AirportDb::loadCustomAirports(bool clearCache) {
         }
         if (upToDate) {
             log.log(LogService::info, kTag, "loading custom airports from cache...");
-            try {
-                loadAirportsFromCache(kCustomAirportMarkerPrefix, customAirports);
-                return;
-            } catch (const std::exception& e) {
-                log.log(LogService::error, kTag, "custom airports cache cannot be read ({}), rebuilding it", e.what());
-                std::lock_guard lock(airportsMutex);
-                customAirports.clear();
-                positionsStale = true;
-            }
+            loadAirportsFromCache(kCustomAirportMarkerPrefix, customAirports);
+            return;
         }
     }
 
@@ -289,12 +301,26 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
         lmdb::val value;
         if (cursor.get(key, value, MDB_SET_RANGE)) {
             log.log(LogService::trace, kTag, "marker found: {}", prefix);
+            KeyOrder order;
+            order.next(view(key));
             while (cursor.get(key, value, MDB_NEXT)) {
                 log.log(LogService::trace, kTag, "processing {}", view(key));
-                if (!view(key).starts_with(prefix) || stopRequested)
+                order.next(view(key));
+                if (!view(key).starts_with(prefix)) {
+                    // The end of the range, unless the key is a damaged one in its midst: then the key after
+                    // it comes before it.
+                    if (cursor.get(key, nullptr, MDB_NEXT))
+                        order.next(view(key));
+                    break;
+                }
+                if (stopRequested)
                     break;
                 auto airport = std::make_shared<Airport>();
-                readAirportRecord(view(value), *airport);
+                try {
+                    readAirportRecord(view(value), *airport);
+                } catch (const std::exception& e) {
+                    throw CacheDamageError(fmt::format("record {:?} cannot be read: {}", view(key), e.what()));
+                }
                 for (const auto& location : airport->getStartupLocations())
                     location->setAirport(airport);
                 if (const auto network = airport->getTaxiNetwork())

@@ -137,10 +137,12 @@ std::uint32_t registryKey(std::uint32_t id) {
 }
 
 // A shared object as a reference: 0 for none, the number with bit 31 and the body at first meeting,
-// the bare number afterwards.
+// the bare number afterwards. Only an optional object may be none: the writer never writes an empty
+// pointer into a list, and a list element that reads as none is damage.
 template <typename T>
 struct Ref {
     std::shared_ptr<T>& value;
+    bool optional = false;
     template <class A>
     void save(A& ar) const {
         if (!value) {
@@ -155,6 +157,8 @@ struct Ref {
         std::uint32_t id = 0;
         ar(id);
         if (id == 0) {
+            if (!optional)
+                throw cereal::Exception("Empty reference where an object is required");
             value.reset();
         } else if (id & cereal::detail::msb_32bit) {
             auto object = std::make_shared<T>();
@@ -316,7 +320,7 @@ template <class Archive>
 void Airport::serialize(Archive& ar) {
     ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
        List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks},
-       List<std::shared_ptr<StartupLocationModel>>{startupLocs}, Ref<TaxiRoutingNetwork>{taxiNetwork});
+       List<std::shared_ptr<StartupLocationModel>>{startupLocs}, Ref<TaxiRoutingNetwork>{taxiNetwork, true});
 }
 
 template void Airport::serialize<RecordOutputArchive>(RecordOutputArchive&);

@@ -31,12 +31,14 @@ private:
     }
 };
 
-// A read-only transaction together with a shared hold on the lock that map growth takes exclusively:
-// LMDB may change the map size only while the process has no transaction open.
+// A read-only transaction together with a shared hold on the lock that map growth (and the replacement
+// of a damaged environment) takes exclusively: LMDB may change the map size only while the process has
+// no transaction open.
 class CacheReadTransaction {
 public:
-    CacheReadTransaction(MDB_env* env, std::shared_mutex& mapLock)
-        : lock_(mapLock), txn_(CacheTransaction::beginRead(env)) {}
+    // The environment is read only once the lock is held: the loader may replace a damaged one.
+    CacheReadTransaction(const lmdb::env& env, std::shared_mutex& mapLock)
+        : lock_(mapLock), txn_(CacheTransaction::beginRead(env.handle())) {}
 
     CacheTransaction& txn() { return txn_; }
     operator MDB_txn*() const { return txn_; }

@@ -119,17 +119,22 @@ TEST_F(LoaderThreadTest, AChangedPackIsParsedAgain) {
 TEST_F(LoaderThreadTest, DamagedOrForeignCachesAreRebuilt) {
     const auto expected = fullLoad();
     {
+        // Found while the default airports are read: the custom packs are parsed again too.
         quorin::test::editCache(sim.cache, {{"def_airport:KBJC", "not a record"}});
         LogCapture log;
         EXPECT_EQ(fullLoad(), expected);
-        EXPECT_TRUE(log.contains("[airportdb:error] default airports cache cannot be read"));
-        EXPECT_TRUE(log.contains("rebuilding default airports cache..."));
+        EXPECT_TRUE(log.contains("[airportdb:error] airport cache is damaged (record \"def_airport:KBJC\" cannot be read"));
+        EXPECT_TRUE(log.contains("custom airports clear cache requested"));
+        EXPECT_EQ(log.count("Loading airport data from apt file and generating cache"), 3u);
     }
     {
+        // Found while the custom airports are read: the default records went with the cache.
         quorin::test::editCache(sim.cache, {{"custom_airport:PKB1", std::string("\x01\x40", 2)}});
         LogCapture log;
         EXPECT_EQ(fullLoad(), expected);
-        EXPECT_TRUE(log.contains("[airportdb:error] custom airports cache cannot be read"));
+        EXPECT_TRUE(log.contains("[airportdb:error] airport cache is damaged (record \"custom_airport:PKB1\" cannot be read"));
+        EXPECT_TRUE(log.contains("loading default airports from cache..."));
+        EXPECT_EQ(log.count("Loading airport data from apt file and generating cache"), 3u);
     }
     {
         quorin::test::writeText(sim.cache / "data.mdb", std::string(100000, '\x5a'));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace yarlo;
 
@@ -189,4 +190,90 @@ TEST(AirportRecord, AnyNonZeroFlagByteReadsAsTrue) {
     auto restored = std::make_shared<Airport>();
     readAirportRecord(bytes, *restored);
     EXPECT_TRUE(restored->isWuxSupported());
+}
+
+namespace {
+
+// An airport with its name and code only, given one more object by `add`.
+std::shared_ptr<Airport> airportWith(const std::function<void(const std::shared_ptr<Airport>&)>& add) {
+    auto airport = std::make_shared<Airport>();
+    airport->setName("Hollow");
+    airport->setIcao("HOLO");
+    add(airport);
+    return airport;
+}
+
+TaxiRoutingNetwork* addNetwork(const std::shared_ptr<Airport>& airport, std::vector<const char*> nodes,
+                               std::vector<const char*> edges) {
+    auto* network = new TaxiRoutingNetwork(airport);
+    airport->setTaxiNetwork(network);
+    for (const char* row : nodes) {
+        auto node = std::make_shared<TaxiRoutingNode>();
+        node->init(row);
+        network->addNode(node);
+    }
+    for (const char* row : edges) {
+        auto edge = std::make_unique<TaxiRoutingEdge>();
+        edge->init(row);
+        EXPECT_TRUE(network->addEdge(edge.release()));
+    }
+    return network;
+}
+
+// The record of `with` in which the object numbered `number` is written as the empty reference 0 in its
+// place (its body dropped); `without` is the same airport without that object, which gives the body's size.
+std::string withEmptyReference(const Airport& with, const Airport& without, std::uint32_t number,
+                               std::size_t keyBytes) {
+    const std::string record = writeAirportRecord(with);
+    const std::size_t bodySize = record.size() - writeAirportRecord(without).size() - 4 - keyBytes;
+    const std::uint32_t id = 0x80000000u | number;
+    const std::size_t at = record.find(std::string(reinterpret_cast<const char*>(&id), sizeof(id)));
+    EXPECT_NE(at, std::string::npos);
+    return record.substr(0, at) + std::string(4, '\0') + record.substr(at + 4 + bodySize);
+}
+
+}  // namespace
+
+// The writer never writes an empty reference inside a list; a record that holds one is damaged. Only the
+// taxi network may be absent.
+TEST(AirportRecord, AnEmptyReferenceInsideAListIsDamage) {
+    const Runway runway("100 25.91 3 0 0.00 0 0 0 09  51.80347279 -000.16433698 0 0 1 0 0 0 27  51.80032634 "
+                        "-000.15110189 0 0 1 0 0 0");
+    const char* twoNodes[] = {"1201 51.1 -0.1 init 10 a", "1201 51.2 -0.2 junc 20"};
+    struct Case {
+        const char* what;
+        std::function<void(const std::shared_ptr<Airport>&)> with, without;
+        std::uint32_t number;
+        std::size_t keyBytes;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"runway", [&](const auto& a) { a->addRunway(runway); }, [](const auto&) {}, 1, 0, false},
+        {"windsock", [](const auto& a) { a->addWindsock(Coordinate()); }, [](const auto&) {}, 1, 0, false},
+        {"start-up location",
+         [](const auto& a) {
+             StartupLocationModel location(a);
+             location.init("1300 51.79935263 -000.15428096 62.29 misc props|helos Apron Start");
+             a->addStartupLoc(location);
+         },
+         [](const auto&) {}, 1, 0, false},
+        {"taxi node", [&](const auto& a) { addNetwork(a, {twoNodes[0]}, {}); },
+         [](const auto& a) { addNetwork(a, {}, {}); }, 2, sizeof(TaxiNodeId), false},
+        // A runway edge: it adds no follow-me nodes, which would change the record beyond the edge.
+        {"taxi edge", [&](const auto& a) { addNetwork(a, {twoNodes[0], twoNodes[1]}, {"1202 10 20 twoway runway 09/27"}); },
+         [&](const auto& a) { addNetwork(a, {twoNodes[0], twoNodes[1]}, {}); }, 4, 0, false},
+        {"taxi network", [](const auto& a) { addNetwork(a, {}, {}); }, [](const auto&) {}, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string record =
+            withEmptyReference(*airportWith(c.with), *airportWith(c.without), c.number, c.keyBytes);
+        auto restored = std::make_shared<Airport>();
+        if (c.legal) {
+            EXPECT_NO_THROW(readAirportRecord(record, *restored)) << c.what;
+            EXPECT_FALSE(restored->getTaxiNetwork()) << c.what;
+            EXPECT_EQ(restored->getICAO(), "HOLO");
+        } else {
+            EXPECT_THROW(readAirportRecord(record, *restored), std::exception) << c.what;
+        }
+    }
 }
