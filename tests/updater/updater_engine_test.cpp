@@ -336,10 +336,11 @@ TEST_F(UpdaterEngineTest, FullUpdateDownloadsUnpacksAndLogs) {
   const auto logs = folder.updateLogs();
   ASSERT_EQ(logs.size(), 1u);
   const auto messages = logMessages(logs[0]);
+  // The library and then the version record come last, whatever their place in the archive.
   EXPECT_TRUE(containsInOrder(messages, {"Downloading update...", "Extracting update...", "Processing directory Quorin/",
-                                         "Processing Quorin/lin_x64/Quorin.xpl", "Processing Quorin/version.json",
                                          "Processing Quorin/presets/new.json",
                                          "Skipping Quorin/updater/linux/quorin_updater : updater package",
+                                         "Processing Quorin/lin_x64/Quorin.xpl", "Processing Quorin/version.json",
                                          "Cleaning up...", "Update successful."}))
       << readFile(logs[0]);
   for (const auto& line : lines(readFile(logs[0]))) {

@@ -13,6 +13,13 @@ namespace updater {
 
 namespace {
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kUniqueLength = 6;  // the XXXXXX that mkstemp fills
+
+bool isUniqueCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 std::filesystem::filesystem_error error(const char* what, const std::filesystem::path& path, int code) {
   return std::filesystem::filesystem_error(what, path, std::error_code(code, std::generic_category()));
 }
@@ -22,7 +29,8 @@ std::filesystem::filesystem_error error(const char* what, const std::filesystem:
 ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
   std::string hiddenName = ".";
   hiddenName += target_.filename().string();
-  hiddenName += ".tmp-XXXXXX";
+  hiddenName += kTemporaryMark;
+  hiddenName += std::string(kUniqueLength, 'X');
   const std::string pattern = (target_.parent_path() / hiddenName).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -68,6 +76,40 @@ void ReplacementFile::commit() {
     throw error("Cannot replace", target_, errno);
   }
   temporary_.clear();
+}
+
+bool isReplacementTemporaryName(std::string_view name) {
+  constexpr std::size_t kEnding = kTemporaryMark.size() + kUniqueLength;
+  if (name.size() < 2 + kEnding || name.front() != '.') {
+    return false;
+  }
+  const std::string_view ending = name.substr(name.size() - kEnding);
+  if (!ending.starts_with(kTemporaryMark)) {
+    return false;
+  }
+  for (const char c : ending.substr(kTemporaryMark.size())) {
+    if (!isUniqueCharacter(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::filesystem::path> removeLeftoverTemporaryFiles(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> removed;
+  std::error_code status;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, status);
+  for (; !status && it != fs::recursive_directory_iterator(); it.increment(status)) {
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) && !it->is_symlink(ignored) &&
+        isReplacementTemporaryName(it->path().filename().string())) {
+      if (fs::remove(it->path(), ignored)) {
+        removed.push_back(it->path());
+      }
+    }
+  }
+  return removed;
 }
 
 }  // namespace updater

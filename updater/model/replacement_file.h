@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace updater {
 
@@ -24,5 +26,13 @@ class ReplacementFile {
   std::filesystem::path temporary_;
   int fd_ = -1;
 };
+
+// Whether `name` is one that ReplacementFile gives its temporary files: ".<name>.tmp-XXXXXX".
+bool isReplacementTemporaryName(std::string_view name);
+
+// Removes the temporary files that replacements left behind under `folder` (an update that was killed
+// part-way), in it and every folder below it; symbolic links are neither followed nor removed. Returns
+// the files removed.
+std::vector<std::filesystem::path> removeLeftoverTemporaryFiles(const std::filesystem::path& folder);
 
 }  // namespace updater

@@ -8,6 +8,7 @@
 
 #include "model/md5_digest.h"
 #include "model/package_extractor.h"
+#include "model/replacement_file.h"
 #include "model/update_log.h"
 
 namespace updater {
@@ -92,6 +93,10 @@ Updater::Updater(ProgressCallback onDownloadProgress, ProgressCallback onExtract
       http_(options_.timeouts) {
   invalidateData();
   readConfig();
+  // An update killed part-way leaves the temporary files of the entries it was writing.
+  for (const auto& file : removeLeftoverTemporaryFiles(pluginRoot())) {
+    std::cout << "removed the leftover temporary file " << file.string() << std::endl;
+  }
 }
 
 void Updater::readConfig() {
@@ -113,7 +118,17 @@ void Updater::readConfig() {
   }
 }
 
+fs::path Updater::pluginRoot() const { return basePath_ / ".."; }
+
 fs::path Updater::versionFile() const { return basePath_ / ".." / "version.json"; }
+
+std::optional<fs::path> Updater::libraryFile() const {
+  constexpr Platform platform = currentPlatform();
+  if (!platform.libraryFolder) {
+    return std::nullopt;
+  }
+  return basePath_ / ".." / platform.libraryFolder / "Quorin.xpl";
+}
 
 fs::path Updater::archiveFile() const { return options_.workingFolder / "update.zip"; }
 
@@ -244,7 +259,7 @@ void Updater::processData(Result<bool>& result) {
     return package.version.buildNumber == localVersion_->buildNumber;
   });
   bool consistent = false;
-  const fs::path library = basePath_ / ".." / platform.libraryFolder / "Quorin.xpl";
+  const fs::path library = *libraryFile();
   std::error_code error;
   if (installed != packages.end() && fs::exists(library, error)) {
     try {
@@ -312,7 +327,14 @@ Result<bool> Updater::performUpdate() {
       throw std::runtime_error("The downloaded archive does not match its MD5 digest (expected " +
                                package.md5.package + ", got " + digest + ")");
     }
-    PackageExtractor(log, onExtractProgress_).extract(archive, pluginsFolder());
+    // The check reads the version record and the library: installed last, the library first, an
+    // update cut short leaves an installation that the check finds outdated or inconsistent.
+    std::vector<fs::path> installLast;
+    if (const auto library = libraryFile()) {
+      installLast.push_back(*library);
+    }
+    installLast.push_back(versionFile());
+    PackageExtractor(log, onExtractProgress_, std::move(installLast)).extract(archive, pluginsFolder());
 
     log.info("Cleaning up...");
     fs::remove(archive);

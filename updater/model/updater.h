@@ -29,6 +29,9 @@ struct UpdaterOptions {
 // list with its change logs, checks the installed library against its digest, and downloads
 // and unpacks a release over the plug-ins folder. Every step reports failure in its Result.
 //
+// At construction it removes the temporary files that an update killed part-way left under the
+// plug-in root.
+//
 // The steps block; a caller that must stay responsive runs them off its own thread, one at
 // a time, and reads the fields only between steps.
 class Updater {
@@ -54,7 +57,10 @@ class Updater {
   const std::optional<Versions>& remoteVersions() const { return remoteVersions_; }
   const std::optional<PackageInfo>& latestPackage() const { return latestPackage_; }
 
+  std::filesystem::path pluginRoot() const;
   std::filesystem::path versionFile() const;
+  // The installed plug-in library of this platform; none where the platform has no library.
+  std::optional<std::filesystem::path> libraryFile() const;
   std::filesystem::path archiveFile() const;
   std::filesystem::path pluginsFolder() const;
 
