@@ -54,11 +54,24 @@ protected:
 
     static const std::map<std::string, std::string>& expected() { return *expected_; }
 
+    // A start during which the main thread reads the cache at every frame, as its airport lookups do while
+    // the loader runs, and so while the loader replaces a damaged cache.
+    std::map<std::string, std::string> loadReadingAlong() {
+        auto db = sim.start();
+        db->onSceneryLoaded();
+        EXPECT_TRUE(quorin::test::waitUntil([&] {
+            EXPECT_FALSE(db->getAirport("ZZZZ"));   // in no map: looked up in the cache each time
+            db->update();
+            return sim.finished > 0;
+        }));
+        return SimulatorFolder::contents(*db);
+    }
+
     // The start after a fault has every airport; the one after it finds the cache complete.
     void expectRecovered(const std::string& reason) {
         {
             LogCapture log;
-            EXPECT_EQ(fullLoad(sim), expected());
+            EXPECT_EQ(loadReadingAlong(), expected());
             EXPECT_TRUE(reason.empty() || log.contains(reason)) << log.text();
         }
         LogCapture log;
