@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -229,8 +230,15 @@ TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.writing ? std::string("while writing ") + point.writing
                                : "after " + std::to_string(point.installed) + " entries");
-    Installation installation(release);
-    ASSERT_TRUE(killUpdateAt(installation, point));
+    std::unique_ptr<Installation> installation;
+    // A kill meant to land inside a write can land after it on a busy machine: then it is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      installation = std::make_unique<Installation>(release);
+      ASSERT_TRUE(killUpdateAt(*installation, point));
+      if (!point.writing || !installation->temporaryFiles().empty()) {
+        break;
+      }
+    }
 
     // Each file is wholly from one build: the first ones of the install order from the new one.
     const std::size_t newFiles = point.writing ? 1 : static_cast<std::size_t>(point.installed - 1);
@@ -238,14 +246,14 @@ TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
     for (std::size_t i = 0; i < kInstallOrder.size(); ++i) {
       expected[kInstallOrder[i]] = i < newFiles ? "5" : "3";
     }
-    EXPECT_EQ(installation.fileBuilds(), expected);
+    EXPECT_EQ(installation->fileBuilds(), expected);
     if (point.writing) {
-      EXPECT_FALSE(installation.temporaryFiles().empty());   // what the killed write left
+      ASSERT_FALSE(installation->temporaryFiles().empty());  // what the killed write left
     }
 
     // The next start removes the leftovers and offers the update again.
-    auto next = installation.check();
-    EXPECT_TRUE(installation.temporaryFiles().empty());
+    auto next = installation->check();
+    EXPECT_TRUE(installation->temporaryFiles().empty());
     const bool onlyVersionLeft = newFiles == kInstallOrder.size() - 1;
     EXPECT_EQ(next->state(), onlyVersionLeft ? UpdateState::localInconsistency : UpdateState::updateAvailable);
 
@@ -254,9 +262,9 @@ TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
     for (auto& [name, build] : expected) {
       build = "5";
     }
-    EXPECT_EQ(installation.fileBuilds(), expected);
-    EXPECT_TRUE(installation.temporaryFiles().empty());
-    EXPECT_EQ(installation.check()->state(), UpdateState::upToDate);
+    EXPECT_EQ(installation->fileBuilds(), expected);
+    EXPECT_TRUE(installation->temporaryFiles().empty());
+    EXPECT_EQ(installation->check()->state(), UpdateState::upToDate);
   }
 }
 

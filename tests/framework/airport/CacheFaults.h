@@ -70,40 +70,46 @@ private:
     int count_ = 0;
 };
 
-// Starts the database over `sim` in a child process that runs the load to its end, and kills the child
-// (SIGKILL) at `point`. Succeeds when the child was killed there, fails when it ended first. The caller
-// holds no open cache and no log at the call: the child inherits the process as it is.
+// Starts the database over `sim` in a child process that runs the load to its end and then waits to be
+// killed, and kills it (SIGKILL) once `point` is reached. Fails when the child ended without reaching it.
+// The caller holds no open cache and no log at the call: the child inherits the process as it is.
 inline ::testing::AssertionResult killStartAt(SimulatorFolder& sim, const KillPoint& point) {
     const TempDir childLog{"quorin-child-log"};
-    int alive[2];
-    if (::pipe(alive) != 0)
+    int finished[2];   // the child writes a byte when its load has ended; end of file when it is gone
+    int hold[2];       // never written: the finished child waits on it
+    if (::pipe(finished) != 0 || ::pipe(hold) != 0)
         return ::testing::AssertionFailure() << "pipe: " << std::strerror(errno);
-    const int events = ::inotify_init1(IN_CLOEXEC);
+    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     const int logWatch = ::inotify_add_watch(events, childLog.path().c_str(), IN_CREATE | IN_MODIFY);
     const int cacheWatch = ::inotify_add_watch(events, sim.cache.c_str(), IN_MODIFY);
 
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(alive[0]);   // the write end stays open until the child is gone
+        ::close(finished[0]);
+        ::close(hold[1]);
         auto& log = yarlo::logger::LogService::getInstance();
         log.init(childLog.path(), yarlo::logger::LogService::debug);
         auto db = sim.start();
         sim.finish(*db);
+        char byte = 0;
+        if (::write(finished[1], &byte, 1) == 1)
+            static_cast<void>(::read(hold[0], &byte, 1));
         ::_exit(0);
     }
-    ::close(alive[1]);
+    ::close(finished[1]);
+    ::close(hold[0]);
 
     LogFollower follower(childLog.path(), point.logLine ? point.logLine : "");
     int writes = 0;
     bool reached = false;
     bool ended = false;
     while (!reached && !ended) {
-        pollfd watched[] = {{events, POLLIN, 0}, {alive[0], POLLIN, 0}};
+        pollfd watched[] = {{events, POLLIN, 0}, {finished[0], POLLIN, 0}};
         if (::poll(watched, 2, 20000) <= 0)
             break;   // nothing happened for a long while: the child is stuck
-        if (watched[0].revents & POLLIN) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t size = ::read(events, buffer, sizeof(buffer));
+        // Every event queued so far, before looking at the end of the load: its log lines came first.
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; !reached && (size = ::read(events, buffer, sizeof(buffer))) > 0;) {
             for (ssize_t at = 0; at < size;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 if (event->wd == cacheWatch && event->len && std::strcmp(event->name, "data.mdb") == 0)
@@ -117,14 +123,15 @@ inline ::testing::AssertionResult killStartAt(SimulatorFolder& sim, const KillPo
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ::close(alive[0]);
+    ::close(finished[0]);
+    ::close(hold[1]);
     ::inotify_rm_watch(events, logWatch);
     ::inotify_rm_watch(events, cacheWatch);
     ::close(events);
     if (!reached)
         return ::testing::AssertionFailure() << "the child ended before " << point;
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
-        return ::testing::AssertionFailure() << "the child was not killed " << point;
+        return ::testing::AssertionFailure() << "the child ended on its own " << point;
     return ::testing::AssertionSuccess();
 }
 
