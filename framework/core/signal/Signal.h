@@ -1,5 +1,6 @@
 #pragma once
 // A small list of callbacks kept by id; emit calls them in ascending id order.
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -30,6 +31,18 @@ public:
     void emit(Args... args) const {
         for (const auto& [id, callback] : slots_)
             callback(args...);
+    }
+
+    // Like emit, but a callback that throws does not stop the others: `onError` gets its exception.
+    template <typename OnError>
+    void emit_each(OnError&& onError, Args... args) const {
+        for (const auto& [id, callback] : slots_) {
+            try {
+                callback(args...);
+            } catch (...) {
+                onError(std::current_exception());
+            }
+        }
     }
 
 private:
