@@ -1,0 +1,186 @@
+// Model loading against reading and line-splitting the same bytes, and the main thread's cost of one
+// frame of the interior scene's draw callbacks (three shown camera models) against the same callbacks
+// with nothing to draw. The rasteriser's own threads are not counted: CPU time is the main thread's,
+// and the GL queue is drained outside the timed part. Heap allocations per iteration are counted.
+#include "plugin/presets/Presets.h"
+#include "plugin/render/InteriorScene.h"
+#include "plugin/render/ModelsRenderer.h"
+#include "plugin/render/Obj8Reader.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <simctl/camera.h>
+#include <simctl/datarefs.h>
+#include <simctl/gl.h>
+#include <simctl/screen.h>
+#include <simctl/sim.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The largest real model file.
+const std::filesystem::path& modelFile() {
+    static const std::filesystem::path file = std::filesystem::path(QUORIN_REALDATA_DIR) / "obj8" / "temp fix.obj";
+    return file;
+}
+
+void readAndSplitLines(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(modelFile(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::size_t lines = 0, fields = 0;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            fields += end - start;
+            ++lines;
+            start = end + 1;
+        }
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(fields);
+    }
+}
+
+void loadModel(benchmark::State& state) {
+    std::size_t indices = 0;
+    for (auto _ : state) {
+        const quorin::ModelData data = quorin::readModelFile(modelFile());
+        indices = data.indices.size();
+        benchmark::DoNotOptimize(data.vertices.data());
+    }
+    state.counters["indices"] = static_cast<double>(indices);
+}
+
+struct Scene {
+    Scene(bool withModels) {
+        simctl::reset();
+        simctl::setScreenSize(320, 180);
+        simctl::setInt("sim/graphics/settings/HDR_on", 0);
+        if (!simctl::gl::enable())
+            std::abort();
+        renderer = std::make_shared<quorin::ModelsRenderer>();
+        interior = std::make_shared<quorin::InteriorScene>(std::filesystem::path(QUORIN_SOURCE_DIR) / "package");
+        renderer->registerScene("interior", interior);
+        presets = std::make_shared<quorin::Presets>(dir / "shipped", dir / "user");
+        if (withModels) {
+            for (int i = 0; i < 3; ++i) {
+                auto view = std::make_shared<quorin::InteriorViewPoint>();
+                view->viewType = quorin::InteriorViewPoint::cam;
+                view->x = -0.3f + 0.3f * static_cast<float>(i);
+                view->z = -1.0f;
+                presets->saveViewPoint(quorin::ViewingMode::interior, view, "Cam " + std::to_string(i), "Jet", "");
+            }
+        }
+        presets->loadAircraft("Jet");
+        renderer->pushScene("interior", [this](std::shared_ptr<quorin::Scene> s) {
+            std::static_pointer_cast<quorin::InteriorScene>(s)->setupViewPoints(presets, "", quorin::ViewingMode::notSet, "Jet");
+        });
+        // Load, upload and look everything up once.
+        for (int i = 0; i < 2000 && (withModels && renderer->cachedTextureCount() < 4); ++i) {
+            frame();
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 5; ++i)
+            frame();
+    }
+    ~Scene() {
+        renderer->clearScenes();
+        renderer.reset();
+        simctl::reset();
+    }
+    void frame() {
+        renderer->update();
+        simctl::frame();
+    }
+    // The work of one frame's draw callbacks on the main thread: phase 31, then phase 30.
+    void drawCallbacks() {
+        quorin::ModelsRenderer::draw(xplm_Phase_Modern3D, 0, renderer.get());
+        quorin::ModelsRenderer::draw(xplm_Phase_LastScene, 0, renderer.get());
+    }
+
+    quorin::test::TempDir dir{"quorin-bench-render"};
+    std::shared_ptr<quorin::ModelsRenderer> renderer;
+    std::shared_ptr<quorin::InteriorScene> interior;
+    std::shared_ptr<quorin::Presets> presets;
+};
+
+void runDrawFrames(benchmark::State& state, bool withModels) {
+    Scene scene(withModels);
+    glBindFramebuffer(GL_FRAMEBUFFER, simctl::gl::windowFramebuffer());
+    long allocated = 0;
+    for (auto _ : state) {
+        scene.renderer->update();
+        const long before = allocations.load();
+        scene.drawCallbacks();
+        allocated += allocations.load() - before;
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["allocs/frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+}
+
+void drawFrameEmptyScene(benchmark::State& state) { runDrawFrames(state, false); }
+void drawFrameThreeModels(benchmark::State& state) { runDrawFrames(state, true); }
+
+BENCHMARK(readAndSplitLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadModel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawFrameEmptyScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawFrameThreeModels)->Unit(benchmark::kMicrosecond);
+
+// Prints the results as usual and keeps each benchmark's CPU time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> cpu;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* a, const char* b) {
+        const auto x = reporter.cpu.find(a), y = reporter.cpu.find(b);
+        if (x == reporter.cpu.end() || y == reporter.cpu.end() || y->second <= 0)
+            return;
+        std::printf("ratio %s / %s = %.2f\n", a, b, x->second / y->second);
+    };
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    ratio("loadModel", "readAndSplitLines");
+    ratio("drawFrameThreeModels", "drawFrameEmptyScene");
+    ratio("drawFrameThreeModels", "readAndSplitLines");
+    return 0;
+}

@@ -1,0 +1,215 @@
+// The OBJ8 subset reader and the tangents, on small texts and on real model files.
+#include "plugin/render/Obj8Reader.h"
+#include "plugin/render/TangentsGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorin::ModelData;
+using quorin::parseObj8;
+using quorin::VertexTriangle;
+
+const std::filesystem::path kModel = "/models/cam/model.obj";
+const std::string kVertex = "VT\t1\t2\t3\t0\t0\t1\t0.25\t0.75";
+
+std::filesystem::path realdata(const std::string& name) { return std::filesystem::path(QUORIN_REALDATA_DIR) / "obj8" / name; }
+
+struct ParseCase {
+    const char* what;
+    std::string text;
+    std::size_t vertices;
+    std::vector<unsigned int> indices;
+    std::string diffuse;   // relative to the model's folder; empty when none
+};
+
+TEST(Obj8ReaderTest, RecordsCountOnlyWithTheirExactFields) {
+    const std::vector<ParseCase> cases{
+        {"vertex", kVertex + "\n", 1, {}, ""},
+        {"vertex with 8 fields", "VT\t1\t2\t3\t0\t0\t1\t0.25\n", 0, {}, ""},
+        {"vertex with 10 fields", kVertex + "\t9\n", 0, {}, ""},
+        {"trailing tab adds no field", kVertex + "\t\n", 1, {}, ""},
+        {"empty field between tabs", "VT\t1\t\t3\t0\t0\t1\t0.25\t0.75\n", 0, {}, ""},
+        {"spaces instead of tabs", "VT 1 2 3 0 0 1 0.25 0.75\n", 0, {}, ""},
+        {"lower-case record", "vt\t1\t2\t3\t0\t0\t1\t0.25\t0.75\n", 0, {}, ""},
+        {"IDX10 then IDX continue one list", "IDX10\t9\t8\t7\t6\t5\t4\t3\t2\t1\t0\nIDX\t11\nIDX\t12\n", 0,
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12}, ""},
+        {"IDX10 with 10 fields", "IDX10\t1\t2\t3\t4\t5\t6\t7\t8\t9\n", 0, {}, ""},
+        {"TEXTURE with 3 fields", "TEXTURE\t\tcafe.png\n", 0, {}, ""},
+        {"second TEXTURE counts", "TEXTURE\ta.png\nTEXTURE\tsub/b.png\n", 0, {}, "sub/b.png"},
+        {"CR LF: numbers convert, the CR leaves the path", kVertex + "\r\nIDX\t0\r\nTEXTURE\tc.png\r\n", 1, {0}, "c.png"},
+        {"only one CR is removed", "TEXTURE\tc.png\r\r\n", 0, {}, "c.png\r"},
+        {"no final newline", "IDX\t4", 0, {4}, ""},
+        {"header lines are ignored", "I\n800\nOBJ\n\nPOINT_COUNTS\t1\t0\t0\t3\nATTR_shiny_rat\t0.5\n", 0, {}, ""},
+        {"stoi-like: white space, sign, trailing text", "IDX\t 7\nIDX\t+8\nIDX\t9abc\n", 0, {7, 8, 9}, ""},
+        {"no number skips the line", "IDX\tabc\nIDX\t\nIDX\t-\nIDX\t5\n", 0, {5}, ""},
+        {"out of range skips the line", "IDX\t99999999999\nIDX10\t1\t2\t3\t4\t5\t6\t7\t8\t9\t-3000000000\nIDX\t1e\n", 0, {1}, ""},
+        {"a bad float skips the vertex", "VT\t1\t2\tx\t0\t0\t1\t0\t0\nVT\t1\t2\t1e99\t0\t0\t1\t0\t0\n" + kVertex, 1, {}, ""},
+        {"negative index kept as its unsigned value", "IDX\t-1\n", 0, {0xFFFFFFFFu}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ModelData data = parseObj8(c.text, kModel);
+        EXPECT_EQ(data.vertices.size(), c.vertices);
+        EXPECT_EQ(data.indices, c.indices);
+        EXPECT_EQ(data.diffuseTexturePath, c.diffuse.empty() ? "" : (kModel.parent_path() / c.diffuse).string());
+    }
+}
+
+TEST(Obj8ReaderTest, VertexFieldsLandInTheirPlaces) {
+    const ModelData data = parseObj8("VT\t1.5\t-2\t3e1\t0.1\t0.2\t0.3\t0.25\t0.75\nTEXTURE_NORMAL\tn.png\n", kModel);
+    ASSERT_EQ(data.vertices.size(), 1u);
+    const VertexTriangle& v = data.vertices[0];
+    EXPECT_EQ((std::vector<float>{v.position[0], v.position[1], v.position[2]}), (std::vector<float>{1.5f, -2.0f, 30.0f}));
+    EXPECT_EQ((std::vector<float>{v.normal[0], v.normal[1], v.normal[2]}), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ((std::vector<float>{v.uv[0], v.uv[1]}), (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_EQ(data.normalTexturePath, (kModel.parent_path() / "n.png").string());
+    EXPECT_TRUE(data.diffuseTexturePath.empty());
+}
+
+TEST(Obj8ReaderTest, TrianglesWithAnIndexOutsideTheVerticesAreDropped) {
+    struct Case {
+        std::vector<unsigned int> indices;
+        std::vector<unsigned int> kept;
+    };
+    const std::vector<Case> cases{
+        {{0, 1, 2, 2, 1, 0}, {0, 1, 2, 2, 1, 0}},
+        {{0, 1, 3, 2, 1, 0}, {2, 1, 0}},            // 3 == vertex count
+        {{0, 1, 2, 0xFFFFFFFFu, 0, 1}, {0, 1, 2}},
+        {{0, 1, 2, 2, 1, 0, 1}, {0, 1, 2, 2, 1, 0}}, // a trailing partial triangle draws nothing
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        ModelData data;
+        data.vertices.resize(3);
+        data.indices = c.indices;
+        EXPECT_EQ(quorin::dropInvalidTriangles(data), c.indices.size() - c.kept.size());
+        EXPECT_EQ(data.indices, c.kept);
+    }
+}
+
+TEST(Obj8ReaderTest, RealFilesLoad) {
+    struct Case {
+        const char* file;
+        std::size_t vertices, indices;
+        std::string texture;
+    };
+    const std::vector<Case> cases{
+        {"temp fix.obj", 108, 390, "cockpit_exterior_textures/temp_fix.png"},
+        {"registration.obj", 6, 6, "panel_textures/registration.png"},
+        // Its VT and IDX10 lines use another field layout and its TEXTURE a double tab: nothing counts but
+        // the single IDX lines, whose triangles have no vertices to use.
+        {"Cafe.obj", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = realdata(c.file);
+        const ModelData data = quorin::readModelFile(file);
+        EXPECT_EQ(data.vertices.size(), c.vertices);
+        EXPECT_EQ(data.indices.size(), c.indices);
+        EXPECT_EQ(data.diffuseTexturePath, c.texture.empty() ? "" : (file.parent_path() / c.texture).string());
+        for (const unsigned int index : data.indices)
+            ASSERT_LT(index, data.vertices.size());
+    }
+    const ModelData cafe = parseObj8(std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(realdata("Cafe.obj"))), {}), realdata("Cafe.obj"));
+    EXPECT_GT(cafe.indices.size(), 0u) << "the careless reading: indices without vertices";
+}
+
+TEST(Obj8ReaderTest, MissingOrEmptyFileGivesAnEmptyModel) {
+    for (const auto& file : {std::filesystem::path("/nonexistent/model.obj"), std::filesystem::path("/dev/null")}) {
+        const ModelData data = quorin::readModelFile(file);
+        EXPECT_TRUE(data.vertices.empty());
+        EXPECT_TRUE(data.indices.empty());
+        EXPECT_TRUE(data.diffuseTexturePath.empty());
+    }
+}
+
+VertexTriangle vertex(float x, float y, float z, float u, float v, float nx = 0, float ny = 0, float nz = 1) {
+    return VertexTriangle{{x, y, z}, {nx, ny, nz}, {0, 0, 0}, {u, v}};
+}
+
+struct TangentCase {
+    const char* what;
+    std::vector<VertexTriangle> vertices;
+    std::vector<unsigned int> indices;
+    std::vector<std::array<float, 3>> expected;   // per vertex
+};
+
+TEST(TangentsGeneratorTest, TangentsFollowTheTextureDirection) {
+    const std::vector<TangentCase> cases{
+        {"u along +x", {vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1)}, {0, 1, 2},
+         {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}},
+        {"u along +y", {vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 0, 1), vertex(0, 1, 0, 1, 0)}, {0, 1, 2},
+         {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
+        {"mirrored: u along -x", {vertex(0, 0, 0, 1, 0), vertex(1, 0, 0, 0, 0), vertex(0, 1, 0, 1, 1)}, {0, 1, 2},
+         {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}},
+        {"projected onto the normal's plane", {vertex(0, 0, 0, 0, 0, 0.6f, 0, 0.8f), vertex(1, 0, 0, 1, 0, 0.6f, 0, 0.8f),
+                                                vertex(0, 1, 0, 0, 1, 0.6f, 0, 0.8f)},
+         {0, 1, 2}, {{0.8f, 0, -0.6f}, {0.8f, 0, -0.6f}, {0.8f, 0, -0.6f}}},
+        {"seventh index ignored, unused vertex untouched",
+         {vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1), vertex(5, 5, 5, 0, 0)}, {0, 1, 2, 0, 1, 2, 3},
+         {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {9, 9, 9}}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& v : c.vertices)
+            std::fill_n(v.tangent, 3, 9.0f);
+        quorin::TangentsGenerator().generate(&c.vertices, &c.indices);
+        for (std::size_t i = 0; i < c.vertices.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(c.vertices[i].tangent[k], c.expected[i][static_cast<std::size_t>(k)], 1e-5f) << i << "," << k;
+    }
+}
+
+TEST(TangentsGeneratorTest, FacesJoinedByAnEdgeAverageTheirDirectionsByCornerAngle) {
+    // Face A (0, 1, 2) maps u along +x; face B (0, 2, 3) shares the edge 0-2 and maps u along (1, -1).
+    std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1),
+                                  vertex(-1, 1, 0, -1, 0)};
+    std::vector<unsigned int> idx{0, 1, 2, 0, 2, 3};
+    quorin::TangentsGenerator().generate(&v, &idx);
+    const float pi = 3.14159265f, h = std::sqrt(0.5f);
+    struct Expect {
+        std::size_t vertex;
+        float angleA, angleB;   // corner angles of the two faces at the vertex
+    };
+    for (const Expect e : {Expect{0, pi / 2, pi / 4}, Expect{2, pi / 4, pi / 2}}) {
+        const float x = e.angleA + e.angleB * h, y = -e.angleB * h, n = std::hypot(x, y);
+        EXPECT_NEAR(v[e.vertex].tangent[0], x / n, 1e-4f) << e.vertex;
+        EXPECT_NEAR(v[e.vertex].tangent[1], y / n, 1e-4f) << e.vertex;
+        EXPECT_NEAR(v[e.vertex].tangent[2], 0.0f, 1e-6f) << e.vertex;
+    }
+    EXPECT_NEAR(v[1].tangent[0], 1.0f, 1e-5f) << "only face A";
+    EXPECT_NEAR(v[3].tangent[0], h, 1e-5f) << "only face B";
+    EXPECT_NEAR(v[3].tangent[1], -h, 1e-5f);
+}
+
+TEST(TangentsGeneratorTest, MirroredFacesDoNotMixAtASharedVertex) {
+    // Face B mirrors the texture (u grows along -x): its group stays apart from face A's.
+    std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1),
+                                  vertex(-1, 0, 0, 1, 0)};
+    std::vector<unsigned int> idx{0, 1, 2, 0, 2, 3};
+    quorin::TangentsGenerator().generate(&v, &idx);
+    EXPECT_NEAR(v[1].tangent[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(v[3].tangent[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(v[0].tangent[0]), 1.0f, 1e-5f) << "one group's tangent, not a mean of both";
+}
+
+TEST(TangentsGeneratorTest, IndicesOutsideTheVerticesAreNeverFollowed) {
+    std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1)};
+    std::vector<unsigned int> idx{0, 1, 7, 0xFFFFFFFFu, 2, 1};
+    quorin::TangentsGenerator().generate(&v, &idx);
+    EXPECT_EQ(v.size(), 3u);
+    for (const auto& vertexValue : v)
+        EXPECT_TRUE(std::isfinite(vertexValue.tangent[0]));
+}
+
+}  // namespace

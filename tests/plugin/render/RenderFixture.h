@@ -1,0 +1,130 @@
+#pragma once
+// The models renderer with the shipped camera models, drawn by Mesa in the stand-in simulator: the
+// aircraft at the local origin heading north, the simulator's camera at its origin looking ahead, and a
+// flight loop that plays the main window by calling the renderer's update each frame.
+#include "plugin/presets/Presets.h"
+#include "plugin/render/InteriorScene.h"
+#include "plugin/render/ModelsRenderer.h"
+#include "tests/support/SimGl.h"
+#include "tests/support/TempDir.h"
+
+#include <XPLMProcessing.h>
+#include <simctl/camera.h>
+#include <simctl/datarefs.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace quorin::test {
+
+inline const std::filesystem::path kPackage = std::filesystem::path(QUORIN_SOURCE_DIR) / "package";
+inline const std::string kAircraft = "TestJet";
+
+class RenderFixture : public SimGlTest {
+protected:
+    void SetUp() override {
+        SimGlTest::SetUp();
+        simctl::setInt("sim/graphics/settings/HDR_on", 0);
+        simctl::setInt("sim/graphics/view/using_modern_driver", 0);
+        simctl::setSimulatorCamera({0, 0, 0, 0, 0, 0, 1});
+        renderer = std::make_shared<ModelsRenderer>();
+        interior = std::make_shared<InteriorScene>(kPackage);
+        renderer->registerScene("interior", interior);
+        presets = std::make_shared<Presets>(dir / "shipped", dir / "user");
+        XPLMRegisterFlightLoopCallback(&RenderFixture::flightLoop, -1.0f, this);
+    }
+
+    void TearDown() override {
+        XPLMUnregisterFlightLoopCallback(&RenderFixture::flightLoop, this);
+        renderer->clearScenes();
+        renderer.reset();
+        SimGlTest::TearDown();
+    }
+
+    // A camera-type view point of the aircraft (x right, y up, z aft, metres).
+    void addCamView(ViewingMode mode, const std::string& name, float x, float y, float z, float heading = 0.0f) {
+        std::shared_ptr<ViewPoint> view;
+        if (mode == ViewingMode::interior) {
+            auto v = std::make_shared<InteriorViewPoint>();
+            v->viewType = InteriorViewPoint::cam;
+            view = v;
+        } else {
+            auto v = std::make_shared<ExteriorViewPoint>();
+            v->viewType = ExteriorViewPoint::cam;
+            view = v;
+        }
+        view->x = x;
+        view->y = y;
+        view->z = z;
+        view->heading = heading;
+        ASSERT_TRUE(presets->saveViewPoint(mode, view, name, kAircraft, ""));
+    }
+
+    // Pushes the interior scene as the main window does, for the current view (none: notSet).
+    void showInterior(const std::string& currentName = "", ViewingMode currentMode = ViewingMode::notSet) {
+        presets->loadAircraft(kAircraft);
+        renderer->pushScene("interior", [this, currentName, currentMode](std::shared_ptr<Scene> scene) {
+            auto shown = std::static_pointer_cast<InteriorScene>(scene);
+            shown->setupViewPoints(presets, currentName, currentMode, kAircraft);
+            shown->setOnPick([this](const std::string& name, const std::shared_ptr<ViewPoint>&, ViewingMode) {
+                picked.push_back(name);
+            });
+        });
+    }
+
+    static bool isSky(const simctl::gl::Rgba& p) {
+        const auto sky = simctl::gl::Rgba{115, 158, 217, 255};
+        return std::abs(p.r - sky.r) <= 1 && std::abs(p.g - sky.g) <= 1 && std::abs(p.b - sky.b) <= 1;
+    }
+
+    // Runs frames until the pixel shows something other than the sky (at most `limit` frames): the
+    // models load on their own threads, so the first frames draw nothing.
+    static bool framesUntilDrawn(int x, int y, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            simctl::frame();
+            if (!isSky(simctl::gl::windowPixel(x, y)))
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    // Pixel position of a point of the aircraft's frame, from the drawing datarefs of the last frame.
+    static std::pair<int, int> screenOf(float x, float y, float z);
+
+    TempDir dir{"quorin-render"};
+    std::shared_ptr<ModelsRenderer> renderer;
+    std::shared_ptr<InteriorScene> interior;
+    std::shared_ptr<Presets> presets;
+    std::vector<std::string> picked;
+
+private:
+    static float flightLoop(float, float, int, void* refcon) {
+        static_cast<RenderFixture*>(refcon)->renderer->update();
+        return -1.0f;
+    }
+};
+
+inline std::pair<int, int> RenderFixture::screenOf(float x, float y, float z) {
+    const auto acf = simctl::getFloatArray("sim/graphics/view/acf_matrix");
+    const auto projection = simctl::getFloatArray("sim/graphics/view/projection_matrix_3d");
+    float eye[4], clip[4];
+    const float point[4] = {x, y, z, 1.0f};
+    for (int r = 0; r < 4; ++r) {
+        eye[r] = 0;
+        for (int c = 0; c < 4; ++c)
+            eye[r] += acf[static_cast<std::size_t>(c * 4 + r)] * point[c];
+    }
+    for (int r = 0; r < 4; ++r) {
+        clip[r] = 0;
+        for (int c = 0; c < 4; ++c)
+            clip[r] += projection[static_cast<std::size_t>(c * 4 + r)] * eye[c];
+    }
+    const int w = simctl::getInt("sim/graphics/view/window_width"), h = simctl::getInt("sim/graphics/view/window_height");
+    return {static_cast<int>((clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(w)),
+            static_cast<int>((clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(h))};
+}
+
+}  // namespace quorin::test
