@@ -53,8 +53,10 @@ const std::filesystem::path& modelFile() {
 
 void readAndSplitLines(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(modelFile(), std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::ifstream in(modelFile(), std::ios::binary | std::ios::ate);
+        std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
         std::size_t lines = 0, fields = 0;
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size());

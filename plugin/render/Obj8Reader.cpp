@@ -7,7 +7,6 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace quorin {
@@ -161,10 +160,17 @@ ModelData buildModel(std::string_view text, const std::filesystem::path& modelFi
 }
 
 ModelData readModelFile(const std::filesystem::path& modelFile) {
-    std::ifstream in(modelFile, std::ios::binary);
+    std::ifstream in(modelFile, std::ios::binary | std::ios::ate);
     std::string content;
-    if (in)
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) {
+            content.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (!in.read(content.data(), size))
+                content.clear();
+        }
+    }
     if (content.empty())
         return {};
     return buildModel(content, modelFile);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace quorin::tspace {
@@ -45,21 +44,13 @@ struct Face {
 struct Group {
     int vertex;
     bool orientPreserving;
-    std::vector<int> faces;
+    Vec3 sum;   // angle-weighted directions of the member faces
 };
 
 // Equal position, normal and texture coordinates make one vertex (0 and -0 are equal, as with ==).
 struct WeldKey {
     std::array<std::uint32_t, 8> bits;
     bool operator==(const WeldKey&) const = default;
-};
-struct WeldHash {
-    std::size_t operator()(const WeldKey& k) const {
-        std::uint64_t h = 1469598103934665603ull;
-        for (const auto b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
 };
 WeldKey keyOf(const Corner& c) {
     const std::array<float, 8> values{c.position.x, c.position.y, c.position.z, c.normal.x,
@@ -70,6 +61,13 @@ WeldKey keyOf(const Corner& c) {
         std::memcpy(&key.bits[i], &canonical, sizeof(float));
     }
     return key;
+}
+
+std::uint64_t hashOf(const WeldKey& k) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const auto b : k.bits)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
 }
 
 std::uint64_t edgeKey(int from, int to) {
@@ -109,15 +107,47 @@ private:
             }
     }
 
+    // Sorting the corners by their attributes puts equal ones side by side; each run is one vertex,
+    // numbered in order of its first corner.
     void weld() {
-        std::unordered_map<WeldKey, int, WeldHash> ids;
-        ids.reserve(corners_.size());
-        vertexOf_.resize(corners_.size());
-        for (std::size_t i = 0; i < corners_.size(); ++i) {
-            const auto [at, added] = ids.emplace(keyOf(corners_[i]), static_cast<int>(representative_.size()));
-            if (added)
+        const std::size_t count = corners_.size();
+        std::vector<WeldKey> keys(count);
+        struct Entry {
+            std::uint64_t hash;
+            int corner;
+        };
+        std::vector<Entry> order(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[i] = keyOf(corners_[i]);
+            order[i] = {hashOf(keys[i]), static_cast<int>(i)};
+        }
+        // Equal keys have equal hashes; within one hash, equal keys are grouped by comparing them.
+        std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+            if (a.hash != b.hash)
+                return a.hash < b.hash;
+            const auto& ka = keys[static_cast<std::size_t>(a.corner)].bits;
+            const auto& kb = keys[static_cast<std::size_t>(b.corner)].bits;
+            for (std::size_t k = 0; k < ka.size(); ++k)
+                if (ka[k] != kb[k])
+                    return ka[k] < kb[k];
+            return a.corner < b.corner;
+        });
+        std::vector<int> firstOf(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto at = static_cast<std::size_t>(order[i].corner);
+            const bool sameAsPrevious = i > 0 && order[i].hash == order[i - 1].hash &&
+                                        keys[at] == keys[static_cast<std::size_t>(order[i - 1].corner)];
+            firstOf[at] = sameAsPrevious ? firstOf[static_cast<std::size_t>(order[i - 1].corner)] : order[i].corner;
+        }
+        vertexOf_.assign(count, kNone);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int first = firstOf[i];
+            if (first == static_cast<int>(i)) {
+                vertexOf_[i] = static_cast<int>(representative_.size());
                 representative_.push_back(static_cast<int>(i));
-            vertexOf_[i] = at->second;
+            } else {
+                vertexOf_[i] = vertexOf_[static_cast<std::size_t>(first)];
+            }
         }
     }
 
@@ -153,34 +183,38 @@ private:
         }
     }
 
-    // Faces that share an edge in opposite directions are neighbours across it.
+    // Faces that share an edge in opposite directions are neighbours across it. The directed edges are
+    // sorted by their ends, so an edge's opposite is found by binary search.
     void findNeighbours() {
-        std::unordered_map<std::uint64_t, std::vector<std::pair<int, int>>> edges;
+        struct Edge {
+            std::uint64_t key;
+            int face, side;
+        };
+        std::vector<Edge> edges;
         edges.reserve(faces_.size() * 3);
         for (int f = 0; f < faceCount_; ++f) {
             if (faces_[static_cast<std::size_t>(f)].degenerate)
                 continue;
             for (int k = 0; k < 3; ++k)
-                edges[edgeKey(vertex(f, k), vertex(f, (k + 1) % 3))].emplace_back(f, k);
+                edges.push_back({edgeKey(vertex(f, k), vertex(f, (k + 1) % 3)), f, k});
         }
-        for (int f = 0; f < faceCount_; ++f) {
-            Face& face = faces_[static_cast<std::size_t>(f)];
-            if (face.degenerate)
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+            return a.key != b.key ? a.key < b.key : a.face != b.face ? a.face < b.face : a.side < b.side;
+        });
+        for (const Edge& e : edges) {
+            Face& face = faces_[static_cast<std::size_t>(e.face)];
+            if (face.neighbour[static_cast<std::size_t>(e.side)] != kNone)
                 continue;
-            for (int k = 0; k < 3; ++k) {
-                if (face.neighbour[static_cast<std::size_t>(k)] != kNone)
+            const std::uint64_t opposite = edgeKey(vertex(e.face, (e.side + 1) % 3), vertex(e.face, e.side));
+            auto it = std::lower_bound(edges.begin(), edges.end(), opposite,
+                                       [](const Edge& a, std::uint64_t key) { return a.key < key; });
+            for (; it != edges.end() && it->key == opposite; ++it) {
+                Face& other = faces_[static_cast<std::size_t>(it->face)];
+                if (it->face == e.face || other.neighbour[static_cast<std::size_t>(it->side)] != kNone)
                     continue;
-                const auto opposite = edges.find(edgeKey(vertex(f, (k + 1) % 3), vertex(f, k)));
-                if (opposite == edges.end())
-                    continue;
-                for (const auto& [g, j] : opposite->second) {
-                    Face& other = faces_[static_cast<std::size_t>(g)];
-                    if (g == f || other.neighbour[static_cast<std::size_t>(j)] != kNone)
-                        continue;
-                    face.neighbour[static_cast<std::size_t>(k)] = g;
-                    other.neighbour[static_cast<std::size_t>(j)] = f;
-                    break;
-                }
+                face.neighbour[static_cast<std::size_t>(e.side)] = it->face;
+                other.neighbour[static_cast<std::size_t>(it->side)] = e.face;
+                break;
             }
         }
     }
@@ -193,8 +227,8 @@ private:
     }
 
     // Joins the face at the group's vertex, then its neighbours across the two edges at that corner.
-    void assign(int startFace, int groupIndex) {
-        std::vector<int> pending{startFace};
+    void assign(int startFace, int groupIndex, std::vector<int>& pending) {
+        pending.assign(1, startFace);
         while (!pending.empty()) {
             const int f = pending.back();
             pending.pop_back();
@@ -209,7 +243,7 @@ private:
             if (face.orientPreserving != group.orientPreserving)
                 continue;
             face.group[static_cast<std::size_t>(c)] = groupIndex;
-            group.faces.push_back(f);
+            group.sum = group.sum + contribution(f, c, group.vertex);
             const int left = face.neighbour[static_cast<std::size_t>(c > 0 ? c - 1 : 2)];
             const int right = face.neighbour[static_cast<std::size_t>(c)];
             if (left != kNone)
@@ -220,6 +254,7 @@ private:
     }
 
     void buildGroups() {
+        std::vector<int> pending;
         for (int f = 0; f < faceCount_; ++f) {
             const Face& face = faces_[static_cast<std::size_t>(f)];
             if (face.degenerate || face.groupWithAny)
@@ -228,34 +263,29 @@ private:
                 if (faces_[static_cast<std::size_t>(f)].group[static_cast<std::size_t>(c)] != kNone)
                     continue;
                 groups_.push_back({vertex(f, c), face.orientPreserving, {}});
-                assign(f, static_cast<int>(groups_.size() - 1));
+                assign(f, static_cast<int>(groups_.size() - 1), pending);
             }
         }
         tangents_.resize(groups_.size());
         for (std::size_t g = 0; g < groups_.size(); ++g)
-            tangents_[g] = evaluate(groups_[g]);
+            tangents_[g] = normalizeIfNotZero(groups_[g].sum);
     }
 
-    // Angle-weighted mean of the member faces' directions in the plane of the vertex normal.
-    Vec3 evaluate(const Group& group) const {
-        const Corner& rep = corners_[static_cast<std::size_t>(representative_[static_cast<std::size_t>(group.vertex)])];
-        const Vec3 n = rep.normal;
-        Vec3 sum;
-        for (const int f : group.faces) {
-            const Face& face = faces_[static_cast<std::size_t>(f)];
-            if (face.groupWithAny)
-                continue;
-            const int c = cornerOfVertex(f, group.vertex);
-            const Vec3 os = normalizeIfNotZero(projectOntoPlane(face.os, n));
-            const Vec3 p0 = corner(f, c > 0 ? c - 1 : 2).position;
-            const Vec3 p1 = corner(f, c).position;
-            const Vec3 p2 = corner(f, c < 2 ? c + 1 : 0).position;
-            const Vec3 v1 = normalizeIfNotZero(projectOntoPlane(p0 - p1, n));
-            const Vec3 v2 = normalizeIfNotZero(projectOntoPlane(p2 - p1, n));
-            const float cosine = std::clamp(dot(v1, v2), -1.0f, 1.0f);
-            sum = sum + std::acos(cosine) * os;
-        }
-        return normalizeIfNotZero(sum);
+    // A face's part of its group's tangent at corner c: its texture direction in the plane of the
+    // vertex normal, weighted by the corner's angle. Faces without a usable mapping add nothing.
+    Vec3 contribution(int f, int c, int v) const {
+        const Face& face = faces_[static_cast<std::size_t>(f)];
+        if (face.groupWithAny)
+            return {};
+        const Vec3 n = corners_[static_cast<std::size_t>(representative_[static_cast<std::size_t>(v)])].normal;
+        const Vec3 os = normalizeIfNotZero(projectOntoPlane(face.os, n));
+        const Vec3 p0 = corner(f, c > 0 ? c - 1 : 2).position;
+        const Vec3 p1 = corner(f, c).position;
+        const Vec3 p2 = corner(f, c < 2 ? c + 1 : 0).position;
+        const Vec3 v1 = normalizeIfNotZero(projectOntoPlane(p0 - p1, n));
+        const Vec3 v2 = normalizeIfNotZero(projectOntoPlane(p2 - p1, n));
+        const float cosine = std::clamp(dot(v1, v2), -1.0f, 1.0f);
+        return std::acos(cosine) * os;
     }
 
     void writeResults() {
