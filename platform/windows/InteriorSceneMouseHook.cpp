@@ -10,7 +10,7 @@ using yarlo::logger::LogService;
 
 InteriorSceneMouseHook* InteriorSceneMouseHook::activeHook = nullptr;
 
-InteriorSceneMouseHook::InteriorSceneMouseHook(std::function<int()> pickModel, std::function<void(int)> onPicked)
+InteriorSceneMouseHook::InteriorSceneMouseHook(std::function<std::uint32_t()> pickModel, std::function<void(std::uint32_t)> onPicked)
     : pickModel(std::move(pickModel)), onPicked(std::move(onPicked)) {
     activeHook = this;
     // The simulator's executable and its main thread, the calling thread.
@@ -29,7 +29,7 @@ LRESULT CALLBACK InteriorSceneMouseHook::mouseHookProc(int code, WPARAM message,
     // before the same message is taken.
     if (code == HC_ACTION && message == WM_LBUTTONUP && activeHook) {
         try {
-            const int id = activeHook->pickModel ? activeHook->pickModel() : 0;
+            const std::uint32_t id = activeHook->pickModel ? activeHook->pickModel() : 0;
             // A copy: the handler may destroy this hook, and with it the stored callback.
             const auto picked = activeHook->onPicked;
             if (id != 0 && picked)

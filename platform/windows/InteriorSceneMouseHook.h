@@ -4,6 +4,7 @@
 // The hook never keeps a mouse message from the simulator.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace quorin {
@@ -12,7 +13,7 @@ class InteriorSceneMouseHook {
 public:
     // `pickModel`: the renderer's pick id under the mouse (0 for none). `onPicked`: runs with that id;
     // it may destroy this hook and make a new one (the scene is pushed again), also inside the hook call.
-    InteriorSceneMouseHook(std::function<int()> pickModel, std::function<void(int id)> onPicked);
+    InteriorSceneMouseHook(std::function<std::uint32_t()> pickModel, std::function<void(std::uint32_t id)> onPicked);
     ~InteriorSceneMouseHook();
     InteriorSceneMouseHook(const InteriorSceneMouseHook&) = delete;
     InteriorSceneMouseHook& operator=(const InteriorSceneMouseHook&) = delete;
@@ -27,8 +28,8 @@ private:
     static InteriorSceneMouseHook* activeHook;
 
     HHOOK mouseHook = nullptr;
-    std::function<int()> pickModel;
-    std::function<void(int)> onPicked;
+    std::function<std::uint32_t()> pickModel;
+    std::function<void(std::uint32_t)> onPicked;
 };
 
 }  // namespace quorin

@@ -114,9 +114,9 @@ struct InputCase {
     const char* what;
     std::vector<INPUT> inputs;
     UINT last;
-    int idUnderMouse;
+    std::uint32_t idUnderMouse;
     int picks;                   // calls of pickModel
-    std::vector<int> picked;     // ids handed on
+    std::vector<std::uint32_t> picked;     // ids handed on
     std::vector<UINT> window;    // mouse messages the window still gets
     int passedOnReleases;
 };
@@ -135,9 +135,9 @@ TEST_F(MouseHookTest, OneLeftReleaseIsOnePickAndEveryMessageGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int picks = 0;
-        std::vector<int> picked;
+        std::vector<std::uint32_t> picked;
         {
-            InteriorSceneMouseHook hook([&] { return ++picks, c.idUnderMouse; }, [&](int id) { picked.push_back(id); });
+            InteriorSceneMouseHook hook([&] { return ++picks, c.idUnderMouse; }, [&](std::uint32_t id) { picked.push_back(id); });
             ASSERT_TRUE(hook.isInstalled());
             g_windowMessages.clear();
             g_passedOnReleases = 0;
@@ -156,7 +156,7 @@ TEST_F(MouseHookTest, OneLeftReleaseIsOnePickAndEveryMessageGoesOn) {
 
 TEST_F(MouseHookTest, NoClickIsPickedOnceTheHookIsGone) {
     int picks = 0;
-    { InteriorSceneMouseHook hook([&] { return ++picks, 1; }, [](int) {}); }
+    { InteriorSceneMouseHook hook([&] { return ++picks, 1u; }, [](std::uint32_t) {}); }
     ASSERT_TRUE(click());
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(g_passedOnReleases, 1);
@@ -164,7 +164,7 @@ TEST_F(MouseHookTest, NoClickIsPickedOnceTheHookIsGone) {
 
 TEST_F(MouseHookTest, HandlerThatReplacesTheHookKeepsRunningAndTheNewHookTakesTheNextClick) {
     std::unique_ptr<InteriorSceneMouseHook> hook;
-    std::vector<int> picked;
+    std::vector<std::uint32_t> picked;
     bool captureAliveInsideTheCall = false;
     std::weak_ptr<int> firstCapture;
 
@@ -175,9 +175,9 @@ TEST_F(MouseHookTest, HandlerThatReplacesTheHookKeepsRunningAndTheNewHookTakesTh
         if (firstCapture.expired())
             firstCapture = capture;
         hook = std::make_unique<InteriorSceneMouseHook>(
-            [] { return 3; },
-            [&, capture](int id) {
-                picked.push_back(id * 10 + *capture);
+            [] { return 3u; },
+            [&, capture](std::uint32_t id) {
+                picked.push_back(id * 10 + static_cast<std::uint32_t>(*capture));
                 setUp();
                 captureAliveInsideTheCall = !firstCapture.expired();
             });
@@ -187,7 +187,7 @@ TEST_F(MouseHookTest, HandlerThatReplacesTheHookKeepsRunningAndTheNewHookTakesTh
     ASSERT_TRUE(click());
     EXPECT_TRUE(captureAliveInsideTheCall) << "the running handler was destroyed under it";
     ASSERT_TRUE(click());
-    EXPECT_EQ(picked, (std::vector<int>{30, 31}));
+    EXPECT_EQ(picked, (std::vector<std::uint32_t>{30, 31}));
     EXPECT_EQ(g_passedOnReleases, 2);
     hook.reset();
 }
