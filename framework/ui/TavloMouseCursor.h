@@ -6,6 +6,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+struct HICON__;   // HCURSOR
+#endif
+
 namespace yarlo {
 
 class TavloMouseCursor {
@@ -22,6 +26,10 @@ public:
     bool isBasicKind() const { return currentKind_.empty() || currentKind_ == kBasicKind; }
     // Shows the current kind as the system cursor where the platform can (a platform function).
     void showCurrentCursor();
+#ifdef _WIN32
+    // The system cursor of a kind: the arrow for kinds it does not know, none for "none".
+    static HICON__* systemCursorForKind(const std::string& kind);
+#endif
 
 private:
     TavloEngine engine_ = nullptr;
