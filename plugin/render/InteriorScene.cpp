@@ -39,6 +39,14 @@ void InteriorScene::setup() {
             owner->addCommand(command, entry.mode == Camera::ViewingMode::interior ? ModelsRenderer::RenderPath::Interior
                                                                                     : ModelsRenderer::RenderPath::Exterior);
     }
+#ifdef _WIN32
+    mouseHook = std::make_unique<InteriorSceneMouseHook>(
+        [this]() -> std::uint32_t {
+            const auto owner = getRenderer();
+            return owner ? owner->pickModel() : 0;
+        },
+        [this](std::uint32_t id) { pick(id); });
+#endif
 }
 
 void InteriorScene::update() {
@@ -65,6 +73,9 @@ void InteriorScene::clean() {
         owner->clearCommands();
     shaders.clear();
     onPick = nullptr;
+#ifdef _WIN32
+    mouseHook.reset();
+#endif
 }
 
 bool InteriorScene::pick(std::uint32_t id) {

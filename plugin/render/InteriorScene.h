@@ -6,6 +6,9 @@
 #include "plugin/presets/Presets.h"
 #include "plugin/render/ModelShader.h"
 #include "plugin/render/Scene.h"
+#ifdef _WIN32
+#include "platform/windows/InteriorSceneMouseHook.h"
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +54,10 @@ private:
     std::vector<NamedViewPoint> viewPoints;
     std::vector<std::shared_ptr<ModelShader>> shaders;
     PickHandler onPick;
+#ifdef _WIN32
+    // Picks models with a click while the scene is set up with at least one of them.
+    std::unique_ptr<InteriorSceneMouseHook> mouseHook;
+#endif
 };
 
 }  // namespace quorin
