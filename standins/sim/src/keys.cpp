@@ -1,5 +1,6 @@
 // Key sniffers: every key the user types goes first to the sniffers registered before windows, then to
-// those registered after windows, in registration order; a sniffer that returns 0 consumes the key.
+// the window with the keyboard focus, then to the sniffers registered after windows, in registration
+// order; a sniffer that returns 0 consumes the key, and so does a focused window.
 #include "calling_plugin.h"
 #include "core.h"
 
@@ -10,6 +11,9 @@
 #include <memory>
 
 namespace simctl {
+namespace detail {
+bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey);
+}
 namespace {
 
 struct Sniffer {
@@ -35,6 +39,8 @@ bool typeKey(char key, XPLMKeyFlags flags, char virtualKey) {
     // Sniffers added while a key is delivered see the next key; those removed are skipped at once.
     const auto list = sniffers();
     for (bool beforeWindows : {true, false}) {
+        if (!beforeWindows && detail::deliverKeyToFocusedWindow(key, flags, virtualKey))
+            return false;
         for (const auto& sniffer : list) {
             if (!sniffer->alive || sniffer->beforeWindows != beforeWindows)
                 continue;

@@ -1,0 +1,644 @@
+// Windows: creation, geometry, visibility, positioning modes, gravity, resizing limits, keyboard focus,
+// mouse, wheel and cursor delivery to the top-most window under the point, and each window's drawing,
+// bottom to top, after the draw callbacks of every frame.
+#include "calling_plugin.h"
+#include "core.h"
+
+#include <XPLMDisplay.h>
+#include <simctl/datarefs.h>
+#include <simctl/sim.h>
+#include <simctl/windows.h>
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace simctl {
+namespace detail {
+bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey);
+}
+namespace {
+
+constexpr int kWindowDrawOrder = 30;
+
+const BuiltinTable windowDatarefs({
+    {"sim/graphics/VR/enabled", xplmType_Int, false},
+    {"sim/graphics/view/modelview_matrix", xplmType_FloatArray, false, 16},
+    {"sim/graphics/view/projection_matrix", xplmType_FloatArray, false, 16},
+    {"sim/graphics/view/viewport", xplmType_IntArray, false, 4},
+});
+
+struct Window {
+    XPLMWindowID id = nullptr;
+    WindowState state;
+    std::uint64_t order = 0;   // larger is nearer the front within a layer
+    XPLMCreateWindow_t params{};
+    bool alive = true;
+};
+
+struct Capture {
+    std::shared_ptr<Window> window;
+};
+
+struct WindowsState {
+    int screenWidth = 1920, screenHeight = 1080;
+    std::vector<std::shared_ptr<Window>> all;
+    std::uintptr_t nextId = 0x1000;
+    std::uint64_t nextOrder = 1;
+    XPLMWindowID focus = nullptr;
+    int mouseX = 0, mouseY = 0;
+    Capture left, right;
+    bool creationFails = false;
+};
+
+WindowsState& state() {
+    static WindowsState s;
+    return s;
+}
+
+void resetWindows() {
+    for (auto& w : state().all)
+        w->alive = false;
+    state() = WindowsState{};
+}
+
+void drawWindows();
+detail::AreaHooks hooks(resetWindows, kWindowDrawOrder, drawWindows);
+
+std::shared_ptr<Window> find(XPLMWindowID id) {
+    for (auto& w : state().all)
+        if (w->id == id && w->alive)
+            return w;
+    return nullptr;
+}
+
+// The window an API call names, or a fault.
+std::shared_ptr<Window> named(const char* function, XPLMWindowID id) {
+    auto w = find(id);
+    if (!w)
+        detail::reportFault(fmt::format("{} called with an unknown window {}", function, id));
+    return w;
+}
+
+std::vector<std::shared_ptr<Window>> bottomToTop() {
+    auto list = state().all;
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        if (a->state.layer != b->state.layer)
+            return a->state.layer < b->state.layer;
+        return a->order < b->order;
+    });
+    return list;
+}
+
+bool onScreen(const Window& w) { return w.alive && w.state.visible && !w.state.poppedOut && !w.state.inVR; }
+
+bool contains(const Window& w, int x, int y) {
+    return x >= w.state.left && x <= w.state.right && y >= w.state.bottom && y <= w.state.top;
+}
+
+// Windows under the point, top-most first.
+std::vector<std::shared_ptr<Window>> under(int x, int y) {
+    auto list = bottomToTop();
+    std::vector<std::shared_ptr<Window>> hits;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (onScreen(**it) && contains(**it, x, y))
+            hits.push_back(*it);
+    return hits;
+}
+
+void bringToFront(Window& w) { w.order = state().nextOrder++; }
+
+void setGeometry(Window& w, int left, int top, int right, int bottom) {
+    w.state.left = left;
+    w.state.top = top;
+    w.state.right = right;
+    w.state.bottom = bottom;
+}
+
+void centreOnScreen(Window& w) {
+    const auto& s = state();
+    const int width = w.state.right - w.state.left, height = w.state.top - w.state.bottom;
+    const int left = (s.screenWidth - width) / 2, bottom = (s.screenHeight - height) / 2;
+    setGeometry(w, left, bottom + height, left + width, bottom);
+}
+
+int clampSize(int size, int minimum, int maximum) {
+    if (maximum > 0)
+        size = std::min(size, maximum);
+    return std::max(size, minimum);
+}
+
+XPLMWindowID deliverClick(Capture& capture, int x, int y, XPLMMouseStatus status, bool right) {
+    auto& s = state();
+    s.mouseX = x;
+    s.mouseY = y;
+    auto callbackOf = [right](const Window& w) {
+        return right ? w.params.handleRightClickFunc : w.params.handleMouseClickFunc;
+    };
+    if (status == xplm_MouseDown) {
+        capture.window.reset();
+        for (auto& w : under(x, y)) {
+            auto callback = callbackOf(*w);
+            if (!callback)
+                continue;
+            detail::CallingPlugin calling(w->state.owner);
+            if (callback(w->id, x, y, status, w->params.refcon) != 0) {
+                if (w->alive) {
+                    bringToFront(*w);
+                    capture.window = w;
+                }
+                return w->id;
+            }
+        }
+        return nullptr;
+    }
+    auto w = capture.window;
+    if (status == xplm_MouseUp)
+        capture.window.reset();
+    if (!w || !w->alive || !callbackOf(*w))
+        return nullptr;
+    detail::CallingPlugin calling(w->state.owner);
+    callbackOf(*w)(w->id, x, y, status, w->params.refcon);
+    return w->id;
+}
+
+bool hasFixedFunction() {
+    if (!epoxy_is_desktop_gl())
+        return false;
+    if (epoxy_gl_version() < 32)
+        return true;
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
+}
+
+void loadWindowMatrices(int width, int height) {
+    // Boxels map one to one onto the screen's pixels.
+    const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
+    setFloatArray("sim/graphics/view/modelview_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    setFloatArray("sim/graphics/view/projection_matrix", {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1});
+    setIntArray("sim/graphics/view/viewport", {0, 0, width, height});
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return;
+    if (hasDataref("sim/graphics/view/current_gl_fbo"))
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(getInt("sim/graphics/view/current_gl_fbo")));
+    glViewport(0, 0, width, height);
+    if (hasFixedFunction()) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, 0, height, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+}
+
+void drawWindows() {
+    auto& s = state();
+    loadWindowMatrices(s.screenWidth, s.screenHeight);
+    for (auto& w : bottomToTop()) {
+        if (!onScreen(*w) || !w->params.drawWindowFunc)
+            continue;
+        detail::CallingPlugin calling(w->state.owner);
+        w->params.drawWindowFunc(w->id, w->params.refcon);
+    }
+}
+
+}  // namespace
+
+void setWindowCreationFails(bool fails) { state().creationFails = fails; }
+
+void setScreenSize(int width, int height) {
+    auto& s = state();
+    const int dw = width - s.screenWidth, dh = height - s.screenHeight;
+    s.screenWidth = width;
+    s.screenHeight = height;
+    for (auto& w : s.all) {
+        if (!w->alive)
+            continue;
+        auto& g = w->state;
+        if (g.positioningMode == xplm_WindowCenterOnMonitor) {
+            centreOnScreen(*w);
+            continue;
+        }
+        if (g.positioningMode == xplm_WindowFullScreenOnMonitor || g.positioningMode == xplm_WindowFullScreenOnAllMonitors) {
+            setGeometry(*w, 0, height, width, 0);
+            continue;
+        }
+        g.left += static_cast<int>(g.gravity[0] * static_cast<float>(dw));
+        g.top += static_cast<int>(g.gravity[1] * static_cast<float>(dh));
+        g.right += static_cast<int>(g.gravity[2] * static_cast<float>(dw));
+        g.bottom += static_cast<int>(g.gravity[3] * static_cast<float>(dh));
+    }
+}
+
+std::vector<XPLMWindowID> windows() {
+    std::vector<XPLMWindowID> ids;
+    for (auto& w : bottomToTop())
+        ids.push_back(w->id);
+    return ids;
+}
+
+bool windowExists(XPLMWindowID window) { return find(window) != nullptr; }
+
+WindowState windowState(XPLMWindowID window) {
+    auto w = find(window);
+    return w ? w->state : WindowState{};
+}
+
+XPLMWindowID windowAt(int x, int y) {
+    auto hits = under(x, y);
+    return hits.empty() ? nullptr : hits.front()->id;
+}
+
+XPLMWindowID keyboardFocus() { return state().focus; }
+
+XPLMWindowID mouseDown(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseDown, false); }
+XPLMWindowID mouseDrag(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseDrag, false); }
+XPLMWindowID mouseUp(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseUp, false); }
+XPLMWindowID rightMouseDown(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseDown, true); }
+XPLMWindowID rightMouseDrag(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseDrag, true); }
+XPLMWindowID rightMouseUp(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseUp, true); }
+
+XPLMWindowID dragMouse(int fromX, int fromY, const std::vector<std::pair<int, int>>& path) {
+    XPLMWindowID taken = mouseDown(fromX, fromY);
+    int x = fromX, y = fromY;
+    for (auto [px, py] : path) {
+        mouseDrag(px, py);
+        x = px;
+        y = py;
+    }
+    mouseUp(x, y);
+    return taken;
+}
+
+XPLMWindowID scrollWheel(int x, int y, int wheel, int clicks) {
+    state().mouseX = x;
+    state().mouseY = y;
+    for (auto& w : under(x, y)) {
+        if (!w->params.handleMouseWheelFunc)
+            continue;
+        detail::CallingPlugin calling(w->state.owner);
+        if (w->params.handleMouseWheelFunc(w->id, x, y, wheel, clicks, w->params.refcon) != 0)
+            return w->id;
+    }
+    return nullptr;
+}
+
+XPLMCursorStatus moveMouse(int x, int y) {
+    state().mouseX = x;
+    state().mouseY = y;
+    for (auto& w : under(x, y)) {
+        if (!w->params.handleCursorFunc)
+            continue;
+        detail::CallingPlugin calling(w->state.owner);
+        return w->params.handleCursorFunc(w->id, x, y, w->params.refcon);
+    }
+    return xplm_CursorDefault;
+}
+
+void resizeByUser(XPLMWindowID window, int left, int top, int right, int bottom) {
+    auto w = find(window);
+    if (!w)
+        return;
+    auto& g = w->state;
+    const int width = clampSize(right - left, g.minWidth, g.maxWidth);
+    const int height = clampSize(top - bottom, g.minHeight, g.maxHeight);
+    if (left != g.left)
+        left = right - width;
+    else
+        right = left + width;
+    if (bottom != g.bottom)
+        bottom = top - height;
+    else
+        top = bottom + height;
+    setGeometry(*w, left, top, right, bottom);
+}
+
+namespace detail {
+
+bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey) {
+    auto w = find(state().focus);
+    if (!w || !w->params.handleKeyFunc)
+        return false;
+    CallingPlugin calling(w->state.owner);
+    w->params.handleKeyFunc(w->id, key, flags, virtualKey, w->params.refcon, 0);
+    return true;
+}
+
+}  // namespace detail
+}  // namespace simctl
+
+using simctl::detail::enter;
+
+namespace {
+
+// Moves the keyboard focus; the window that loses it hears so through its key handler.
+void moveFocus(XPLMWindowID to) {
+    auto& s = simctl::state();
+    if (s.focus == to)
+        return;
+    auto previous = simctl::find(s.focus);
+    s.focus = to;
+    if (previous && previous->params.handleKeyFunc) {
+        simctl::detail::CallingPlugin calling(previous->state.owner);
+        previous->params.handleKeyFunc(previous->id, 0, 0, 0, previous->params.refcon, 1);
+    }
+}
+
+void writeRect(int l, int t, int r, int b, int* outLeft, int* outTop, int* outRight,
+               int* outBottom) {
+    if (outLeft)
+        *outLeft = l;
+    if (outTop)
+        *outTop = t;
+    if (outRight)
+        *outRight = r;
+    if (outBottom)
+        *outBottom = b;
+}
+
+}  // namespace
+
+XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* inParams) {
+    enter("XPLMCreateWindowEx");
+    if (!inParams || inParams->structSize <= 0 ||
+        static_cast<std::size_t>(inParams->structSize) > sizeof(XPLMCreateWindow_t)) {
+        simctl::detail::reportFault("XPLMCreateWindowEx called without a valid parameter block");
+        return nullptr;
+    }
+    auto& s = simctl::state();
+    if (s.creationFails)
+        return nullptr;
+    auto w = std::make_shared<simctl::Window>();
+    // Older callers pass a shorter block: the fields past its end keep their defaults.
+    std::memcpy(&w->params, inParams, static_cast<std::size_t>(inParams->structSize));
+    if (static_cast<std::size_t>(inParams->structSize) < sizeof(XPLMCreateWindow_t)) {
+        w->params.decorateAsFloatingWindow = xplm_WindowDecorationRoundRectangle;
+        w->params.layer = xplm_WindowLayerFloatingWindows;
+        w->params.handleRightClickFunc = nullptr;
+    }
+    w->id = reinterpret_cast<XPLMWindowID>(s.nextId);
+    s.nextId += 0x10;
+    w->order = s.nextOrder++;
+    auto& g = w->state;
+    g.left = inParams->left;
+    g.top = inParams->top;
+    g.right = inParams->right;
+    g.bottom = inParams->bottom;
+    g.visible = inParams->visible != 0;
+    g.decoration = w->params.decorateAsFloatingWindow;
+    g.layer = w->params.layer;
+    g.owner = simctl::currentPlugin();
+    s.all.push_back(w);
+    return w->id;
+}
+
+XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID) {
+    enter("XPLMDestroyWindow", "{}", inWindowID);
+    auto w = simctl::named("XPLMDestroyWindow", inWindowID);
+    if (!w)
+        return;
+    auto& s = simctl::state();
+    if (s.focus == inWindowID)
+        s.focus = nullptr;   // a destroyed window hears nothing more
+    w->alive = false;
+    std::erase(s.all, w);
+}
+
+XPLM_API void XPLMGetScreenSize(int* outWidth, int* outHeight) {
+    enter("XPLMGetScreenSize");
+    if (outWidth)
+        *outWidth = simctl::state().screenWidth;
+    if (outHeight)
+        *outHeight = simctl::state().screenHeight;
+}
+
+XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom) {
+    enter("XPLMGetScreenBoundsGlobal");
+    const auto& s = simctl::state();
+    writeRect(0, s.screenHeight, s.screenWidth, 0, outLeft, outTop, outRight, outBottom);
+}
+
+XPLM_API void XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f inMonitorBoundsCallback, void* inRefcon) {
+    enter("XPLMGetAllMonitorBoundsGlobal");
+    const auto& s = simctl::state();
+    if (inMonitorBoundsCallback)
+        inMonitorBoundsCallback(0, 0, s.screenHeight, s.screenWidth, 0, inRefcon);
+}
+
+XPLM_API void XPLMGetAllMonitorBoundsOS(XPLMReceiveMonitorBoundsOS_f inMonitorBoundsCallback, void* inRefcon) {
+    enter("XPLMGetAllMonitorBoundsOS");
+    const auto& s = simctl::state();
+    if (inMonitorBoundsCallback)
+        inMonitorBoundsCallback(0, 0, s.screenHeight, s.screenWidth, 0, inRefcon);
+}
+
+XPLM_API void XPLMGetMouseLocationGlobal(int* outX, int* outY) {
+    enter("XPLMGetMouseLocationGlobal");
+    if (outX)
+        *outX = simctl::state().mouseX;
+    if (outY)
+        *outY = simctl::state().mouseY;
+}
+
+XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* outTop, int* outRight, int* outBottom) {
+    enter("XPLMGetWindowGeometry", "{}", inWindowID);
+    if (auto w = simctl::named("XPLMGetWindowGeometry", inWindowID)) {
+        const auto& g = w->state;
+        writeRect(g.left, g.top, g.right, g.bottom, outLeft, outTop, outRight, outBottom);
+    }
+}
+
+XPLM_API void XPLMSetWindowGeometry(XPLMWindowID inWindowID, int inLeft, int inTop, int inRight, int inBottom) {
+    enter("XPLMSetWindowGeometry", "{}, {}, {}, {}, {}", inWindowID, inLeft, inTop, inRight, inBottom);
+    if (auto w = simctl::named("XPLMSetWindowGeometry", inWindowID))
+        simctl::setGeometry(*w, inLeft, inTop, inRight, inBottom);
+}
+
+XPLM_API void XPLMGetWindowGeometryOS(XPLMWindowID inWindowID, int* outLeft, int* outTop, int* outRight,
+                                      int* outBottom) {
+    enter("XPLMGetWindowGeometryOS", "{}", inWindowID);
+    if (auto w = simctl::named("XPLMGetWindowGeometryOS", inWindowID)) {
+        const auto& g = w->state;
+        writeRect(g.osLeft, g.osTop, g.osRight, g.osBottom, outLeft, outTop, outRight, outBottom);
+    }
+}
+
+XPLM_API void XPLMSetWindowGeometryOS(XPLMWindowID inWindowID, int inLeft, int inTop, int inRight, int inBottom) {
+    enter("XPLMSetWindowGeometryOS", "{}, {}, {}, {}, {}", inWindowID, inLeft, inTop, inRight, inBottom);
+    if (auto w = simctl::named("XPLMSetWindowGeometryOS", inWindowID)) {
+        if (!w->state.poppedOut)
+            return;   // only a popped-out window has an OS window to place
+        w->state.osLeft = inLeft;
+        w->state.osTop = inTop;
+        w->state.osRight = inRight;
+        w->state.osBottom = inBottom;
+    }
+}
+
+XPLM_API void XPLMGetWindowGeometryVR(XPLMWindowID inWindowID, int* outWidthBoxels, int* outHeightBoxels) {
+    enter("XPLMGetWindowGeometryVR", "{}", inWindowID);
+    if (auto w = simctl::named("XPLMGetWindowGeometryVR", inWindowID)) {
+        if (outWidthBoxels)
+            *outWidthBoxels = w->state.inVR ? w->state.vrWidth : 0;
+        if (outHeightBoxels)
+            *outHeightBoxels = w->state.inVR ? w->state.vrHeight : 0;
+    }
+}
+
+XPLM_API void XPLMSetWindowGeometryVR(XPLMWindowID inWindowID, int widthBoxels, int heightBoxels) {
+    enter("XPLMSetWindowGeometryVR", "{}, {}, {}", inWindowID, widthBoxels, heightBoxels);
+    if (auto w = simctl::named("XPLMSetWindowGeometryVR", inWindowID)) {
+        if (!w->state.inVR)
+            return;
+        w->state.vrWidth = widthBoxels;
+        w->state.vrHeight = heightBoxels;
+    }
+}
+
+XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID inWindowID) {
+    enter("XPLMGetWindowIsVisible", "{}", inWindowID);
+    auto w = simctl::named("XPLMGetWindowIsVisible", inWindowID);
+    return w && w->state.visible ? 1 : 0;
+}
+
+XPLM_API void XPLMSetWindowIsVisible(XPLMWindowID inWindowID, int inIsVisible) {
+    enter("XPLMSetWindowIsVisible", "{}, {}", inWindowID, inIsVisible);
+    if (auto w = simctl::named("XPLMSetWindowIsVisible", inWindowID))
+        w->state.visible = inIsVisible != 0;
+}
+
+XPLM_API int XPLMWindowIsPoppedOut(XPLMWindowID inWindowID) {
+    enter("XPLMWindowIsPoppedOut", "{}", inWindowID);
+    auto w = simctl::named("XPLMWindowIsPoppedOut", inWindowID);
+    return w && w->state.poppedOut ? 1 : 0;
+}
+
+XPLM_API int XPLMWindowIsInVR(XPLMWindowID inWindowID) {
+    enter("XPLMWindowIsInVR", "{}", inWindowID);
+    auto w = simctl::named("XPLMWindowIsInVR", inWindowID);
+    return w && w->state.inVR ? 1 : 0;
+}
+
+XPLM_API void XPLMSetWindowGravity(XPLMWindowID inWindowID, float inLeftGravity, float inTopGravity,
+                                   float inRightGravity, float inBottomGravity) {
+    enter("XPLMSetWindowGravity", "{}, {}, {}, {}, {}", inWindowID, inLeftGravity, inTopGravity, inRightGravity,
+          inBottomGravity);
+    if (auto w = simctl::named("XPLMSetWindowGravity", inWindowID)) {
+        auto& g = w->state.gravity;
+        g[0] = inLeftGravity;
+        g[1] = inTopGravity;
+        g[2] = inRightGravity;
+        g[3] = inBottomGravity;
+    }
+}
+
+XPLM_API void XPLMSetWindowResizingLimits(XPLMWindowID inWindowID, int inMinWidthBoxels, int inMinHeightBoxels,
+                                          int inMaxWidthBoxels, int inMaxHeightBoxels) {
+    enter("XPLMSetWindowResizingLimits", "{}, {}, {}, {}, {}", inWindowID, inMinWidthBoxels, inMinHeightBoxels,
+          inMaxWidthBoxels, inMaxHeightBoxels);
+    if (auto w = simctl::named("XPLMSetWindowResizingLimits", inWindowID)) {
+        auto& g = w->state;
+        g.minWidth = inMinWidthBoxels;
+        g.minHeight = inMinHeightBoxels;
+        g.maxWidth = inMaxWidthBoxels;
+        g.maxHeight = inMaxHeightBoxels;
+    }
+}
+
+XPLM_API void XPLMSetWindowPositioningMode(XPLMWindowID inWindowID, XPLMWindowPositioningMode inPositioningMode,
+                                           int inMonitorIndex) {
+    enter("XPLMSetWindowPositioningMode", "{}, {}, {}", inWindowID, inPositioningMode, inMonitorIndex);
+    auto w = simctl::named("XPLMSetWindowPositioningMode", inWindowID);
+    if (!w)
+        return;
+    auto& g = w->state;
+    // VR placement means nothing while the headset is off: the window stays where it is.
+    if (inPositioningMode == xplm_WindowVR && simctl::getInt("sim/graphics/VR/enabled") == 0)
+        return;
+    if (inPositioningMode < xplm_WindowPositionFree || inPositioningMode > xplm_WindowVR) {
+        simctl::detail::reportFault(fmt::format("XPLMSetWindowPositioningMode: unknown mode {}", inPositioningMode));
+        return;
+    }
+    g.positioningMode = inPositioningMode;
+    g.monitor = inMonitorIndex;
+    const bool wasVR = g.inVR;
+    g.inVR = inPositioningMode == xplm_WindowVR;
+    g.poppedOut = inPositioningMode == xplm_WindowPopOut;
+    const int width = g.right - g.left, height = g.top - g.bottom;
+    switch (inPositioningMode) {
+    case xplm_WindowCenterOnMonitor:
+        simctl::centreOnScreen(*w);
+        break;
+    case xplm_WindowFullScreenOnMonitor:
+    case xplm_WindowFullScreenOnAllMonitors:
+        simctl::setGeometry(*w, 0, simctl::state().screenHeight, simctl::state().screenWidth, 0);
+        break;
+    case xplm_WindowPopOut:
+        // The OS window opens where the window was; the main screen's pixels are its boxels.
+        g.osLeft = g.left;
+        g.osTop = g.top;
+        g.osRight = g.right;
+        g.osBottom = g.bottom;
+        break;
+    case xplm_WindowVR:
+        if (!wasVR) {
+            g.vrWidth = width;
+            g.vrHeight = height;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+XPLM_API void XPLMSetWindowTitle(XPLMWindowID inWindowID, const char* inWindowTitle) {
+    enter("XPLMSetWindowTitle", "{}, {}", inWindowID, inWindowTitle ? inWindowTitle : "");
+    if (auto w = simctl::named("XPLMSetWindowTitle", inWindowID))
+        w->state.title = inWindowTitle ? inWindowTitle : "";
+}
+
+XPLM_API void* XPLMGetWindowRefCon(XPLMWindowID inWindowID) {
+    enter("XPLMGetWindowRefCon", "{}", inWindowID);
+    auto w = simctl::named("XPLMGetWindowRefCon", inWindowID);
+    return w ? w->params.refcon : nullptr;
+}
+
+XPLM_API void XPLMSetWindowRefCon(XPLMWindowID inWindowID, void* inRefcon) {
+    enter("XPLMSetWindowRefCon", "{}", inWindowID);
+    if (auto w = simctl::named("XPLMSetWindowRefCon", inWindowID))
+        w->params.refcon = inRefcon;
+}
+
+XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID inWindow) {
+    enter("XPLMTakeKeyboardFocus", "{}", inWindow);
+    if (inWindow && !simctl::named("XPLMTakeKeyboardFocus", inWindow))
+        return;
+    moveFocus(inWindow);
+}
+
+XPLM_API int XPLMHasKeyboardFocus(XPLMWindowID inWindow) {
+    enter("XPLMHasKeyboardFocus", "{}", inWindow);
+    return simctl::state().focus == inWindow ? 1 : 0;
+}
+
+XPLM_API void XPLMBringWindowToFront(XPLMWindowID inWindow) {
+    enter("XPLMBringWindowToFront", "{}", inWindow);
+    if (auto w = simctl::named("XPLMBringWindowToFront", inWindow))
+        simctl::bringToFront(*w);
+}
+
+XPLM_API int XPLMIsWindowInFront(XPLMWindowID inWindow) {
+    enter("XPLMIsWindowInFront", "{}", inWindow);
+    auto w = simctl::named("XPLMIsWindowInFront", inWindow);
+    if (!w)
+        return 0;
+    for (auto& other : simctl::state().all)
+        if (other != w && other->state.layer == w->state.layer && other->state.visible && other->order > w->order)
+            return 0;
+    return 1;
+}

@@ -1,0 +1,81 @@
+// The window mover drags a simulator window or an owner's rectangle by the mouse's movement.
+#include "plugin/windows/WindowMover.h"
+
+#include <simctl/sim.h>
+#include <simctl/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using quorin::WindowMover;
+
+class WindowMoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simctl::reset();
+        XPLMCreateWindow_t params{};
+        params.structSize = sizeof(params);
+        params.left = 100;
+        params.top = 800;
+        params.right = 500;
+        params.bottom = 600;
+        params.visible = 1;
+        window = XPLMCreateWindowEx(&params);
+    }
+    void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
+
+    std::vector<int> geometry() const {
+        auto s = simctl::windowState(window);
+        return {s.left, s.top, s.right, s.bottom};
+    }
+
+    XPLMWindowID window = nullptr;
+};
+
+TEST_F(WindowMoverTest, DragsMoveTheWindowByTheMouseMovementWithoutClamping) {
+    WindowMover mover;
+    mover.setCallback(std::make_shared<WindowMover::Callback>(WindowMover::Callback{[this] { return window; }, {}, {}}));
+    EXPECT_TRUE(mover.onClick(200, 700, xplm_MouseDown));
+    EXPECT_TRUE(mover.onClick(230, 690, xplm_MouseDrag));
+    EXPECT_EQ(geometry(), (std::vector{130, 790, 530, 590}));
+    EXPECT_TRUE(mover.onClick(-300, 1500, xplm_MouseDrag));
+    EXPECT_EQ(geometry(), (std::vector{-400, 1600, 0, 1400})) << "no clamping to the screen";
+    EXPECT_TRUE(mover.onClick(0, 0, xplm_MouseUp));
+    EXPECT_EQ(geometry(), (std::vector{-400, 1600, 0, 1400}));
+    EXPECT_EQ(mover.onCursor(0, 0), 0);
+}
+
+TEST_F(WindowMoverTest, GeometryCallbacksMoveTheOwnersRectangle) {
+    std::vector<int> rect{10, 50, 60, 20};
+    WindowMover mover;
+    mover.setCallback(std::make_shared<WindowMover::Callback>(WindowMover::Callback{
+        {},
+        [&](int* l, int* t, int* r, int* b) {
+            *l = rect[0];
+            *t = rect[1];
+            *r = rect[2];
+            *b = rect[3];
+        },
+        [&](int l, int t, int r, int b) { rect = {l, t, r, b}; }}));
+    mover.onClick(0, 0, xplm_MouseDown);
+    mover.onClick(5, -5, xplm_MouseDrag);
+    mover.onClick(7, -4, xplm_MouseDrag);
+    EXPECT_EQ(rect, (std::vector{17, 46, 67, 16}));
+    EXPECT_EQ(geometry(), (std::vector{100, 800, 500, 600})) << "the window itself stays";
+}
+
+// Every event is taken, also without a callback or with an empty window getter, and nothing moves.
+TEST_F(WindowMoverTest, TakesEveryEventAndMovesNothingWithoutAWindow) {
+    for (auto callback : {std::shared_ptr<WindowMover::Callback>{}, std::make_shared<WindowMover::Callback>()}) {
+        WindowMover mover;
+        mover.setCallback(callback);
+        for (int status : {1, 2, 2, 3, 7})
+            EXPECT_TRUE(mover.onClick(status * 10, status * 20, status));
+        EXPECT_EQ(geometry(), (std::vector{100, 800, 500, 600}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The stand-in's windows behave as the simulator's do: geometry, modes, gravity, limits, focus and the
+// delivery of mouse, wheel, cursor and key events to the top-most window under the point.
+#include <simctl/datarefs.h>
+#include <simctl/keys.h>
+#include <simctl/sim.h>
+#include <simctl/windows.h>
+
+#include <XPLMDisplay.h>
+#include <XPLMPlugin.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one window heard, with the plug-in the simulator was calling.
+struct Heard {
+    std::string what;
+    int x, y, value;
+    XPLMPluginID caller;
+    bool operator==(const Heard&) const = default;
+};
+
+struct Probe {
+    std::vector<Heard> heard;
+    int clickResult = 1;
+    int wheelResult = 1;
+    XPLMCursorStatus cursor = xplm_CursorArrow;
+    XPLMWindowID id = nullptr;
+};
+
+Probe* probe(void* refcon) { return static_cast<Probe*>(refcon); }
+
+void onDraw(XPLMWindowID, void* ref) { probe(ref)->heard.push_back({"draw", 0, 0, 0, XPLMGetMyID()}); }
+int onClick(XPLMWindowID, int x, int y, XPLMMouseStatus s, void* ref) {
+    probe(ref)->heard.push_back({"click", x, y, s, XPLMGetMyID()});
+    return probe(ref)->clickResult;
+}
+int onRightClick(XPLMWindowID, int x, int y, XPLMMouseStatus s, void* ref) {
+    probe(ref)->heard.push_back({"right", x, y, s, XPLMGetMyID()});
+    return probe(ref)->clickResult;
+}
+void onKey(XPLMWindowID, char key, XPLMKeyFlags flags, char vkey, void* ref, int losing) {
+    probe(ref)->heard.push_back({losing ? "lost" : "key", key, vkey, flags, XPLMGetMyID()});
+}
+XPLMCursorStatus onCursor(XPLMWindowID, int x, int y, void* ref) {
+    probe(ref)->heard.push_back({"cursor", x, y, 0, XPLMGetMyID()});
+    return probe(ref)->cursor;
+}
+int onWheel(XPLMWindowID, int x, int y, int wheel, int clicks, void* ref) {
+    probe(ref)->heard.push_back({"wheel", x, y, wheel * 100 + clicks, XPLMGetMyID()});
+    return probe(ref)->wheelResult;
+}
+
+class StandinWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simctl::reset();
+        plugin = simctl::addPlugin({"Windows", "", "windows", ""});
+    }
+    void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
+
+    XPLMWindowID make(Probe& p, int left, int top, int right, int bottom, bool visible = true) {
+        XPLMCreateWindow_t params{};
+        params.structSize = sizeof(params);
+        params.left = left;
+        params.top = top;
+        params.right = right;
+        params.bottom = bottom;
+        params.visible = visible;
+        params.drawWindowFunc = onDraw;
+        params.handleMouseClickFunc = onClick;
+        params.handleKeyFunc = onKey;
+        params.handleCursorFunc = onCursor;
+        params.handleMouseWheelFunc = onWheel;
+        params.refcon = &p;
+        params.decorateAsFloatingWindow = xplm_WindowDecorationNone;
+        params.layer = xplm_WindowLayerFloatingWindows;
+        params.handleRightClickFunc = onRightClick;
+        simctl::setCurrentPlugin(plugin);
+        p.id = XPLMCreateWindowEx(&params);
+        simctl::setCurrentPlugin(XPLM_PLUGIN_XPLANE);
+        return p.id;
+    }
+
+    XPLMPluginID plugin = 0;
+};
+
+TEST_F(StandinWindowsTest, CreationKeepsGeometryVisibilityAndOwnerAndDestroyForgetsTheWindow) {
+    Probe p;
+    auto id = make(p, 100, 980, 700, 580, false);
+    ASSERT_NE(id, nullptr);
+    int l = 0, t = 0, r = 0, b = 0;
+    XPLMGetWindowGeometry(id, &l, &t, &r, &b);
+    EXPECT_EQ((std::vector{l, t, r, b}), (std::vector{100, 980, 700, 580}));
+    EXPECT_EQ(XPLMGetWindowIsVisible(id), 0);
+    EXPECT_EQ(simctl::windowState(id).owner, plugin);
+    EXPECT_EQ(XPLMGetWindowRefCon(id), &p);
+    XPLMSetWindowIsVisible(id, 1);
+    XPLMSetWindowGeometry(id, 10, 500, 310, 400);
+    EXPECT_EQ(simctl::windowAt(20, 450), id);
+    EXPECT_EQ(simctl::windowAt(311, 450), nullptr);
+    XPLMDestroyWindow(id);
+    EXPECT_FALSE(simctl::windowExists(id));
+    EXPECT_EQ(simctl::windowAt(20, 450), nullptr);
+}
+
+TEST_F(StandinWindowsTest, ScreenBoundsFollowTheScreenSizeAndGravityMovesWindowEdges) {
+    Probe fixed, stretched;
+    auto a = make(fixed, 100, 980, 400, 880);
+    auto b = make(stretched, 100, 980, 400, 880);
+    XPLMSetWindowGravity(b, 0.0f, 1.0f, 1.0f, 0.0f);
+    simctl::setScreenSize(2920, 1280);
+    int l, t, r, bo;
+    XPLMGetScreenBoundsGlobal(&l, &t, &r, &bo);
+    EXPECT_EQ((std::vector{l, t, r, bo}), (std::vector{0, 1280, 2920, 0}));
+    int w, h;
+    XPLMGetScreenSize(&w, &h);
+    EXPECT_EQ(w, 2920);
+    EXPECT_EQ(h, 1280);
+    auto sa = simctl::windowState(a), sb = simctl::windowState(b);
+    // Default gravity keeps the distance to the top-left corner.
+    EXPECT_EQ((std::vector{sa.left, sa.top, sa.right, sa.bottom}), (std::vector{100, 1180, 400, 1080}));
+    EXPECT_EQ((std::vector{sb.left, sb.top, sb.right, sb.bottom}), (std::vector{100, 1180, 1400, 880}));
+}
+
+TEST_F(StandinWindowsTest, PositioningModesCentrePopOutAndVR) {
+    Probe p;
+    auto id = make(p, 100, 980, 500, 780);
+    XPLMSetWindowPositioningMode(id, xplm_WindowCenterOnMonitor, -1);
+    auto s = simctl::windowState(id);
+    EXPECT_EQ((std::vector{s.left, s.top, s.right, s.bottom}), (std::vector{760, 640, 1160, 440}));
+
+    // VR is ignored while the headset is off.
+    XPLMSetWindowPositioningMode(id, xplm_WindowVR, -1);
+    EXPECT_EQ(XPLMWindowIsInVR(id), 0);
+    simctl::setInt("sim/graphics/VR/enabled", 1);
+    XPLMSetWindowPositioningMode(id, xplm_WindowVR, -1);
+    EXPECT_EQ(XPLMWindowIsInVR(id), 1);
+    int vw = 0, vh = 0;
+    XPLMGetWindowGeometryVR(id, &vw, &vh);
+    EXPECT_EQ(vw, 400);
+    EXPECT_EQ(vh, 200);
+    EXPECT_EQ(simctl::windowAt(800, 500), nullptr) << "a window in VR is not on the desktop";
+
+    XPLMSetWindowPositioningMode(id, xplm_WindowPopOut, -1);
+    EXPECT_EQ(XPLMWindowIsInVR(id), 0);
+    EXPECT_EQ(XPLMWindowIsPoppedOut(id), 1);
+    int ol, ot, orr, ob;
+    XPLMGetWindowGeometryOS(id, &ol, &ot, &orr, &ob);
+    EXPECT_EQ((std::vector{ol, ot, orr, ob}), (std::vector{760, 640, 1160, 440}));
+    XPLMSetWindowGeometryOS(id, 0, 300, 200, 0);
+    EXPECT_EQ(simctl::windowState(id).osRight, 200);
+    EXPECT_EQ(simctl::windowAt(800, 500), nullptr) << "a popped-out window is not on the main screen";
+
+    XPLMSetWindowPositioningMode(id, xplm_WindowPositionFree, -1);
+    EXPECT_EQ(XPLMWindowIsPoppedOut(id), 0);
+    EXPECT_EQ(simctl::windowAt(800, 500), id);
+}
+
+TEST_F(StandinWindowsTest, UserResizesAreHeldToTheResizingLimits) {
+    Probe p;
+    auto id = make(p, 100, 900, 500, 700);
+    XPLMSetWindowResizingLimits(id, 200, 100, 600, 300);
+    struct Case {
+        int l, t, r, b;
+        std::vector<int> expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {100, 900, 150, 700, {100, 900, 300, 700}},    // right edge pulled in below the minimum width
+             {0, 900, 700, 700, {100, 900, 700, 700}},      // wider than the maximum, left edge moved
+             {100, 950, 700, 700, {100, 950, 700, 700}},    // within limits
+             {100, 950, 700, 500, {100, 950, 700, 650}},    // bottom dragged past the maximum height
+         }) {
+        simctl::resizeByUser(id, c.l, c.t, c.r, c.b);
+        auto s = simctl::windowState(id);
+        EXPECT_EQ((std::vector{s.left, s.top, s.right, s.bottom}), c.expected);
+    }
+}
+
+TEST_F(StandinWindowsTest, MouseGoesToTheTopMostWindowThatTakesItAndDragsFollowThePress) {
+    Probe below, above;
+    auto a = make(below, 0, 600, 400, 200);
+    auto b = make(above, 200, 500, 600, 100);
+    EXPECT_EQ(simctl::windowAt(300, 300), b);
+
+    EXPECT_EQ(simctl::mouseDown(300, 300), b);
+    EXPECT_EQ(simctl::mouseDrag(900, 900), b) << "drags follow the press outside the window";
+    EXPECT_EQ(simctl::mouseUp(901, 901), b);
+    EXPECT_EQ(above.heard, (std::vector<Heard>{{"click", 300, 300, 1, plugin},
+                                               {"click", 900, 900, 2, plugin},
+                                               {"click", 901, 901, 3, plugin}}));
+    EXPECT_TRUE(below.heard.empty());
+
+    // A window that declines lets the press through to the one below, which then gets the drag.
+    above.heard.clear();
+    above.clickResult = 0;
+    EXPECT_EQ(simctl::mouseDown(300, 300), a);
+    EXPECT_EQ(simctl::mouseDrag(310, 310), a);
+    EXPECT_EQ(above.heard.size(), 1u);
+    EXPECT_EQ(below.heard.size(), 2u);
+    simctl::mouseUp(310, 310);
+    // The window that took the press came to the front.
+    EXPECT_EQ(simctl::windowAt(300, 300), a);
+
+    // Nobody takes a press outside every window.
+    EXPECT_EQ(simctl::mouseDown(1500, 900), nullptr);
+    EXPECT_EQ(simctl::mouseUp(1500, 900), nullptr);
+    int mx, my;
+    XPLMGetMouseLocationGlobal(&mx, &my);
+    EXPECT_EQ(mx, 1500);
+    EXPECT_EQ(my, 900);
+}
+
+TEST_F(StandinWindowsTest, RightButtonWheelAndCursorReachTheWindowUnderThePoint) {
+    Probe below, above;
+    auto a = make(below, 0, 600, 400, 200);
+    auto b = make(above, 200, 500, 600, 100);
+    EXPECT_EQ(simctl::rightMouseDown(250, 250), b);
+    EXPECT_EQ(simctl::rightMouseUp(250, 250), b);
+    EXPECT_EQ(above.heard.back(), (Heard{"right", 250, 250, 3, plugin}));
+
+    above.wheelResult = 0;
+    EXPECT_EQ(simctl::scrollWheel(250, 260, 1, -2), a);
+    EXPECT_EQ(below.heard.back(), (Heard{"wheel", 250, 260, 98, plugin}));
+    EXPECT_EQ(simctl::scrollWheel(50, 300, 0, 3), a);
+    EXPECT_EQ(simctl::scrollWheel(900, 900, 0, 3), nullptr);
+
+    above.cursor = xplm_CursorHidden;
+    EXPECT_EQ(simctl::moveMouse(300, 300), xplm_CursorHidden);
+    EXPECT_EQ(simctl::moveMouse(50, 550), xplm_CursorArrow);
+    EXPECT_EQ(simctl::moveMouse(900, 900), xplm_CursorDefault);
+    XPLMSetWindowIsVisible(b, 0);
+    EXPECT_EQ(simctl::moveMouse(300, 300), xplm_CursorArrow) << "a hidden window takes no events";
+}
+
+TEST_F(StandinWindowsTest, FocusedWindowTakesKeysAndHearsWhenItLosesTheFocus) {
+    Probe first, second;
+    auto a = make(first, 0, 600, 400, 200);
+    auto b = make(second, 500, 600, 900, 200);
+    EXPECT_TRUE(simctl::typeKey('x', xplm_DownFlag, 'X')) << "without focus keys go on to the simulator";
+    EXPECT_TRUE(first.heard.empty());
+
+    XPLMTakeKeyboardFocus(a);
+    EXPECT_EQ(XPLMHasKeyboardFocus(a), 1);
+    EXPECT_FALSE(simctl::typeKey('q', xplm_DownFlag | xplm_ShiftFlag, 'Q'));
+    EXPECT_EQ(first.heard.back(), (Heard{"key", 'q', 'Q', xplm_DownFlag | xplm_ShiftFlag, plugin}));
+
+    XPLMTakeKeyboardFocus(b);
+    EXPECT_EQ(first.heard.back().what, "lost");
+    EXPECT_EQ(simctl::keyboardFocus(), b);
+    XPLMTakeKeyboardFocus(nullptr);
+    EXPECT_EQ(second.heard.back().what, "lost");
+    EXPECT_EQ(simctl::keyboardFocus(), nullptr);
+    EXPECT_EQ(XPLMHasKeyboardFocus(nullptr), 1) << "the simulator itself has the focus";
+}
+
+TEST_F(StandinWindowsTest, FrameDrawsVisibleDesktopWindowsBottomToTop) {
+    Probe below, above, hidden;
+    std::vector<XPLMWindowID> order;
+    make(below, 0, 600, 400, 200);
+    make(above, 200, 500, 600, 100);
+    make(hidden, 200, 500, 600, 100, false);
+    simctl::frame();
+    ASSERT_EQ(below.heard.size(), 1u);
+    ASSERT_EQ(above.heard.size(), 1u);
+    EXPECT_TRUE(hidden.heard.empty());
+    EXPECT_EQ(below.heard[0].caller, plugin);
+    // The window matrices map boxels onto the screen.
+    EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, 1920, 1080}));
+    XPLMBringWindowToFront(below.id);
+    EXPECT_EQ(XPLMIsWindowInFront(below.id), 1);
+    EXPECT_EQ(XPLMIsWindowInFront(above.id), 0);
+    EXPECT_EQ(simctl::windows().back(), below.id);
+}
+
+}  // namespace
