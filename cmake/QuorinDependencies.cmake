@@ -23,3 +23,6 @@ endif()
 if(QUORIN_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Dear ImGui: Debian ships it as a static library with a pkg-config file.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

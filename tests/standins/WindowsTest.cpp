@@ -2,6 +2,7 @@
 // delivery of mouse, wheel, cursor and key events to the top-most window under the point.
 #include <simctl/datarefs.h>
 #include <simctl/keys.h>
+#include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
@@ -58,6 +59,7 @@ class StandinWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         simctl::reset();
+        simctl::setScreenSize(1920, 1080);
         plugin = simctl::addPlugin({"Windows", "", "windows", ""});
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
@@ -257,23 +259,17 @@ TEST_F(StandinWindowsTest, FocusedWindowTakesKeysAndHearsWhenItLosesTheFocus) {
     EXPECT_EQ(XPLMHasKeyboardFocus(nullptr), 1) << "the simulator itself has the focus";
 }
 
-TEST_F(StandinWindowsTest, FrameDrawsVisibleDesktopWindowsBottomToTop) {
-    Probe below, above, hidden;
-    std::vector<XPLMWindowID> order;
+TEST_F(StandinWindowsTest, BringingToFrontChangesTheOrder) {
+    Probe below, above;
     make(below, 0, 600, 400, 200);
     make(above, 200, 500, 600, 100);
-    make(hidden, 200, 500, 600, 100, false);
-    simctl::frame();
-    ASSERT_EQ(below.heard.size(), 1u);
-    ASSERT_EQ(above.heard.size(), 1u);
-    EXPECT_TRUE(hidden.heard.empty());
-    EXPECT_EQ(below.heard[0].caller, plugin);
-    // The window matrices map boxels onto the screen.
-    EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, 1920, 1080}));
+    EXPECT_EQ(simctl::windows(), (std::vector<XPLMWindowID>{below.id, above.id}));
     XPLMBringWindowToFront(below.id);
     EXPECT_EQ(XPLMIsWindowInFront(below.id), 1);
     EXPECT_EQ(XPLMIsWindowInFront(above.id), 0);
-    EXPECT_EQ(simctl::windows().back(), below.id);
+    EXPECT_EQ(simctl::windows(), (std::vector<XPLMWindowID>{above.id, below.id}));
+    simctl::frame();
+    EXPECT_TRUE(below.heard.empty()) << "without the GL area nothing is drawn";
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ void setEnabled(GLenum capability, int on) {
 
 }  // namespace
 
+#include <epoxy/egl.h>
+
+namespace {
+
+bool glCurrent() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+}  // namespace
+
 XPLM_API void XPLMSetGraphicsState(int inEnableFog, int inNumberTexUnits, int inEnableLighting, int inEnableAlphaTesting,
                                    int inEnableAlphaBlending, int inEnableDepthTesting, int inEnableDepthWriting) {
     simctl::detail::enter("XPLMSetGraphicsState", "{}, {}, {}, {}, {}, {}, {}", inEnableFog, inNumberTexUnits,

@@ -5,6 +5,9 @@
 #include <simctl/screen.h>
 
 namespace simctl {
+namespace detail {
+void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height);
+}
 namespace {
 
 struct ScreenState {
@@ -24,6 +27,7 @@ detail::AreaHooks hooks([] { screen() = ScreenState{}; });
 }  // namespace
 
 void setScreenSize(int width, int height) {
+    detail::moveWindowsForScreen(screen().width, screen().height, width, height);
     screen().width = width;
     screen().height = height;
 }

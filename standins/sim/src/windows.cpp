@@ -6,10 +6,11 @@
 
 #include <XPLMDisplay.h>
 #include <simctl/datarefs.h>
+#include <simctl/gl.h>
+#include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
-#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -27,9 +28,6 @@ constexpr int kWindowDrawOrder = 30;
 
 const BuiltinTable windowDatarefs({
     {"sim/graphics/VR/enabled", xplmType_Int, false},
-    {"sim/graphics/view/modelview_matrix", xplmType_FloatArray, false, 16},
-    {"sim/graphics/view/projection_matrix", xplmType_FloatArray, false, 16},
-    {"sim/graphics/view/viewport", xplmType_IntArray, false, 4},
 });
 
 struct Window {
@@ -45,12 +43,10 @@ struct Capture {
 };
 
 struct WindowsState {
-    int screenWidth = 1920, screenHeight = 1080;
     std::vector<std::shared_ptr<Window>> all;
     std::uintptr_t nextId = 0x1000;
     std::uint64_t nextOrder = 1;
     XPLMWindowID focus = nullptr;
-    int mouseX = 0, mouseY = 0;
     Capture left, right;
     bool creationFails = false;
 };
@@ -120,9 +116,8 @@ void setGeometry(Window& w, int left, int top, int right, int bottom) {
 }
 
 void centreOnScreen(Window& w) {
-    const auto& s = state();
     const int width = w.state.right - w.state.left, height = w.state.top - w.state.bottom;
-    const int left = (s.screenWidth - width) / 2, bottom = (s.screenHeight - height) / 2;
+    const int left = (screenWidth() - width) / 2, bottom = (screenHeight() - height) / 2;
     setGeometry(w, left, bottom + height, left + width, bottom);
 }
 
@@ -133,9 +128,7 @@ int clampSize(int size, int minimum, int maximum) {
 }
 
 XPLMWindowID deliverClick(Capture& capture, int x, int y, XPLMMouseStatus status, bool right) {
-    auto& s = state();
-    s.mouseX = x;
-    s.mouseY = y;
+    setMouseLocation(x, y);
     auto callbackOf = [right](const Window& w) {
         return right ? w.params.handleRightClickFunc : w.params.handleMouseClickFunc;
     };
@@ -166,39 +159,26 @@ XPLMWindowID deliverClick(Capture& capture, int x, int y, XPLMMouseStatus status
     return w->id;
 }
 
-bool hasFixedFunction() {
-    if (!epoxy_is_desktop_gl())
-        return false;
-    if (epoxy_gl_version() < 32)
-        return true;
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
-}
-
+// The simulator draws its windows last, over the whole screen, boxels mapped one to one onto pixels.
 void loadWindowMatrices(int width, int height) {
-    // Boxels map one to one onto the screen's pixels.
     const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
     setFloatArray("sim/graphics/view/modelview_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     setFloatArray("sim/graphics/view/projection_matrix", {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1});
     setIntArray("sim/graphics/view/viewport", {0, 0, width, height});
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
-        return;
-    if (hasDataref("sim/graphics/view/current_gl_fbo"))
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(getInt("sim/graphics/view/current_gl_fbo")));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(getInt("sim/graphics/view/current_gl_fbo")));
     glViewport(0, 0, width, height);
-    if (hasFixedFunction()) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, width, 0, height, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
+// Windows are drawn only while the GL area draws (simctl/gl.h), after the draw callbacks.
 void drawWindows() {
-    auto& s = state();
-    loadWindowMatrices(s.screenWidth, s.screenHeight);
+    if (!gl::enabled())
+        return;
+    loadWindowMatrices(screenWidth(), screenHeight());
     for (auto& w : bottomToTop()) {
         if (!onScreen(*w) || !w->params.drawWindowFunc)
             continue;
@@ -211,12 +191,12 @@ void drawWindows() {
 
 void setWindowCreationFails(bool fails) { state().creationFails = fails; }
 
-void setScreenSize(int width, int height) {
-    auto& s = state();
-    const int dw = width - s.screenWidth, dh = height - s.screenHeight;
-    s.screenWidth = width;
-    s.screenHeight = height;
-    for (auto& w : s.all) {
+namespace detail {
+
+// The screen changed size: every free window's edges move by their gravity.
+void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height) {
+    const int dw = width - oldWidth, dh = height - oldHeight;
+    for (auto& w : state().all) {
         if (!w->alive)
             continue;
         auto& g = w->state;
@@ -234,6 +214,8 @@ void setScreenSize(int width, int height) {
         g.bottom += static_cast<int>(g.gravity[3] * static_cast<float>(dh));
     }
 }
+
+}  // namespace detail
 
 std::vector<XPLMWindowID> windows() {
     std::vector<XPLMWindowID> ids;
@@ -276,8 +258,7 @@ XPLMWindowID dragMouse(int fromX, int fromY, const std::vector<std::pair<int, in
 }
 
 XPLMWindowID scrollWheel(int x, int y, int wheel, int clicks) {
-    state().mouseX = x;
-    state().mouseY = y;
+    setMouseLocation(x, y);
     for (auto& w : under(x, y)) {
         if (!w->params.handleMouseWheelFunc)
             continue;
@@ -289,8 +270,7 @@ XPLMWindowID scrollWheel(int x, int y, int wheel, int clicks) {
 }
 
 XPLMCursorStatus moveMouse(int x, int y) {
-    state().mouseX = x;
-    state().mouseY = y;
+    setMouseLocation(x, y);
     for (auto& w : under(x, y)) {
         if (!w->params.handleCursorFunc)
             continue;
@@ -409,40 +389,16 @@ XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID) {
     std::erase(s.all, w);
 }
 
-XPLM_API void XPLMGetScreenSize(int* outWidth, int* outHeight) {
-    enter("XPLMGetScreenSize");
-    if (outWidth)
-        *outWidth = simctl::state().screenWidth;
-    if (outHeight)
-        *outHeight = simctl::state().screenHeight;
-}
-
-XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom) {
-    enter("XPLMGetScreenBoundsGlobal");
-    const auto& s = simctl::state();
-    writeRect(0, s.screenHeight, s.screenWidth, 0, outLeft, outTop, outRight, outBottom);
-}
-
 XPLM_API void XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f inMonitorBoundsCallback, void* inRefcon) {
     enter("XPLMGetAllMonitorBoundsGlobal");
-    const auto& s = simctl::state();
     if (inMonitorBoundsCallback)
-        inMonitorBoundsCallback(0, 0, s.screenHeight, s.screenWidth, 0, inRefcon);
+        inMonitorBoundsCallback(0, 0, simctl::screenHeight(), simctl::screenWidth(), 0, inRefcon);
 }
 
 XPLM_API void XPLMGetAllMonitorBoundsOS(XPLMReceiveMonitorBoundsOS_f inMonitorBoundsCallback, void* inRefcon) {
     enter("XPLMGetAllMonitorBoundsOS");
-    const auto& s = simctl::state();
     if (inMonitorBoundsCallback)
-        inMonitorBoundsCallback(0, 0, s.screenHeight, s.screenWidth, 0, inRefcon);
-}
-
-XPLM_API void XPLMGetMouseLocationGlobal(int* outX, int* outY) {
-    enter("XPLMGetMouseLocationGlobal");
-    if (outX)
-        *outX = simctl::state().mouseX;
-    if (outY)
-        *outY = simctl::state().mouseY;
+        inMonitorBoundsCallback(0, 0, simctl::screenHeight(), simctl::screenWidth(), 0, inRefcon);
 }
 
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* outTop, int* outRight, int* outBottom) {
@@ -576,7 +532,7 @@ XPLM_API void XPLMSetWindowPositioningMode(XPLMWindowID inWindowID, XPLMWindowPo
         break;
     case xplm_WindowFullScreenOnMonitor:
     case xplm_WindowFullScreenOnAllMonitors:
-        simctl::setGeometry(*w, 0, simctl::state().screenHeight, simctl::state().screenWidth, 0);
+        simctl::setGeometry(*w, 0, simctl::screenHeight(), simctl::screenWidth(), 0);
         break;
     case xplm_WindowPopOut:
         // The OS window opens where the window was; the main screen's pixels are its boxels.

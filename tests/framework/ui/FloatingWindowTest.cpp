@@ -5,7 +5,9 @@
 #include "tests/plugin/camera/LogCapture.h"
 
 #include <simctl/datarefs.h>
+#include <simctl/gl.h>
 #include <simctl/keys.h>
+#include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
@@ -31,7 +33,11 @@ Rect geometry(XPLMWindowID id) {
 
 class FloatingWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { simctl::reset(); }
+    void SetUp() override {
+        simctl::reset();
+        simctl::setScreenSize(1920, 1080);
+        ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
+    }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
     quorin::test::LogCapture log;
 };

@@ -1,7 +1,10 @@
 #pragma once
-// Windows of the stand-in simulator: the screen, the plug-ins' windows and the user's mouse and keyboard.
+// Windows of the stand-in simulator: the plug-ins' windows and the user's mouse and keyboard.
 // Coordinates are global desktop boxels (origin bottom left, y up); one boxel is one pixel of the main
-// screen, which is the only monitor.
+// screen (simctl/screen.h), which is the only monitor. A new screen size moves every free window's
+// edges by their gravity, as the simulator does when its window is resized. While the GL area draws
+// (simctl/gl.h), each frame draws the visible windows on the screen bottom to top after the draw
+// callbacks, into the window framebuffer, with the boxel matrices in the view datarefs.
 #include <XPLMDisplay.h>
 
 #include <string>
@@ -28,10 +31,6 @@ struct WindowState {
 
 // Makes XPLMCreateWindowEx return null, as a simulator that cannot make the window does.
 void setWindowCreationFails(bool fails);
-
-// The main screen; 1920 x 1080 after reset(). Changing it moves every free window's edges by their
-// gravity, as the simulator does when its window is resized.
-void setScreenSize(int width, int height);
 
 // Live windows, bottom to top in drawing order (layers first, then the order within a layer).
 std::vector<XPLMWindowID> windows();

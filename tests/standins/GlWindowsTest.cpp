@@ -1,0 +1,82 @@
+// Windows drawn by the GL area: bottom to top after the draw callbacks, in boxels on the screen.
+#include "tests/support/SimGl.h"
+
+#include <XPLMDisplay.h>
+#include <XPLMPlugin.h>
+#include <simctl/datarefs.h>
+#include <simctl/windows.h>
+
+#include <vector>
+
+namespace {
+
+struct Painter {
+    float r, g, b;
+    int draws = 0;
+    XPLMPluginID caller = -1;
+};
+
+// Fills the window's rectangle with its colour in the simulator's boxel coordinates.
+void paint(XPLMWindowID id, void* ref) {
+    auto* p = static_cast<Painter*>(ref);
+    ++p->draws;
+    p->caller = XPLMGetMyID();
+    int l, t, r, b;
+    XPLMGetWindowGeometry(id, &l, &t, &r, &b);
+    glColor4f(p->r, p->g, p->b, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex2i(l, b);
+    glVertex2i(r, b);
+    glVertex2i(r, t);
+    glVertex2i(l, t);
+    glEnd();
+}
+
+class GlWindowsTest : public quorin::test::SimGlTest {
+protected:
+    XPLMWindowID make(Painter& p, int left, int top, int right, int bottom, bool visible = true) {
+        XPLMCreateWindow_t params{};
+        params.structSize = sizeof(params);
+        params.left = left;
+        params.top = top;
+        params.right = right;
+        params.bottom = bottom;
+        params.visible = visible;
+        params.drawWindowFunc = paint;
+        params.refcon = &p;
+        params.layer = xplm_WindowLayerFloatingWindows;
+        simctl::setCurrentPlugin(plugin);
+        auto id = XPLMCreateWindowEx(&params);
+        simctl::setCurrentPlugin(XPLM_PLUGIN_XPLANE);
+        return id;
+    }
+    XPLMPluginID plugin = simctl::addPlugin({"Painter", "", "painter", ""});
+};
+
+TEST_F(GlWindowsTest, VisibleWindowsAreDrawnBottomToTopInBoxels) {
+    Painter red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+    make(red, 10, 100, 80, 20);
+    make(green, 50, 110, 150, 60);
+    make(blue, 0, 120, 160, 0, false);
+    simctl::frame();
+    EXPECT_EQ(red.draws, 1);
+    EXPECT_EQ(green.draws, 1);
+    EXPECT_EQ(blue.draws, 0);
+    EXPECT_EQ(red.caller, plugin);
+    auto px = [](int x, int y) {
+        auto p = simctl::gl::windowPixel(x, y);
+        return std::vector<int>{p.r, p.g, p.b};
+    };
+    EXPECT_EQ(px(15, 25), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(px(70, 70), (std::vector<int>{0, 255, 0})) << "the later window lies on top";
+    EXPECT_EQ(px(145, 105), (std::vector<int>{0, 255, 0}));
+    EXPECT_NE(px(5, 5), (std::vector<int>{0, 0, 255})) << "a hidden window is not drawn";
+
+    XPLMBringWindowToFront(simctl::windows().front());
+    simctl::frame();
+    EXPECT_EQ(px(70, 70), (std::vector<int>{255, 0, 0}));
+    // The matrices of window drawing map boxels onto the screen.
+    EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, kWidth, kHeight}));
+}
+
+}  // namespace
