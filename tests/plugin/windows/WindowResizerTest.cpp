@@ -2,6 +2,7 @@
 // screen's bounds, and picks the cursor shape for the position.
 #include "plugin/windows/WindowResizer.h"
 
+#include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
