@@ -1,0 +1,256 @@
+// Overlay windows in the stand-in simulator with Mesa: drawn by Dear ImGui (pixels read back), moved
+// and resized by the mouse within their limits, stored on release, deleted by their button, and
+// passing the mouse on to the main window.
+#include "plugin/windows/OverlayWindow.h"
+
+#include "framework/ui/FloatingWindow.h"
+#include "plugin/presets/Overlays.h"
+#include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <simctl/gl.h>
+#include <simctl/screen.h>
+#include <simctl/sim.h>
+#include <simctl/windows.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using quorin::OverlayWindow;
+using quorin::Overlays;
+
+// Plays the main window: records what the overlay window passes on.
+struct MainWindowDouble : yarlo::ui::FloatingWindow {
+    struct Click {
+        int x, y, status;
+        bool external;
+        bool operator==(const Click&) const = default;
+    };
+    MainWindowDouble() : FloatingWindow(50, 50, 0) { setVisible(false); }
+    bool onClick(int x, int y, int status) override {
+        clicks.push_back({x, y, status, external});
+        return true;
+    }
+    int onCursor(int, int) override {
+        ++cursors;
+        return 0;
+    }
+    void setExternalClick(bool on) { external = on; }
+
+    std::vector<Click> clicks;
+    int cursors = 0;
+    bool external = false;
+};
+
+std::vector<int> rgb(int x, int y) {
+    auto p = simctl::gl::windowPixel(x, y);
+    return {p.r, p.g, p.b};
+}
+
+bool near(const std::vector<int>& a, const std::vector<int>& b, int tolerance = 3) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > tolerance)
+            return false;
+    return true;
+}
+
+class OverlayWindowTest : public ::testing::Test {
+protected:
+    // The window covers 200..800 x 200..600; its buttons lie in the band 600..560, the delete button
+    // at 730..790.
+    static constexpr int kLeft = 200, kTop = 600, kRight = 800, kBottom = 200;
+
+    void SetUp() override {
+        simctl::reset();
+        simctl::setSystemRoot(root.path());
+        simctl::setScreenSize(1024, 768);
+        ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
+        simctl::gl::setClearColor(0, 0, 0, 1);
+        const auto fonts = root.path() / "Resources" / "fonts";
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "Roboto-Regular.ttf");
+        // A red trash icon.
+        std::vector<unsigned char> red(4 * 4 * 4);
+        for (std::size_t i = 0; i < red.size(); i += 4) {
+            red[i] = 255;
+            red[i + 3] = 255;
+        }
+        ASSERT_NE(stbi_write_png((icons / "trash.png").c_str(), 4, 4, 4, red.data(), 16), 0);
+        main = std::make_shared<MainWindowDouble>();
+    }
+    void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
+
+    std::unique_ptr<OverlayWindow> makeWindow(const std::string& title) {
+        auto window = std::make_unique<OverlayWindow>(icons.path(), main, overlays);
+        window->setTitle(title);
+        window->setViewName("Pilot");
+        XPLMSetWindowGeometry(window->getXWindow(), kLeft, kTop, kRight, kBottom);
+        simctl::frame();
+        simctl::frame();   // measured at the title's font scale from the second frame on
+        return window;
+    }
+    static std::vector<int> geometry(const OverlayWindow& window) {
+        auto s = simctl::windowState(window.getXWindow());
+        return {s.left, s.top, s.right, s.bottom};
+    }
+    // The stored regions of the view, read back from the file.
+    std::vector<std::vector<int>> storedRegions() {
+        Overlays stored(prefs.path());
+        stored.load();
+        std::vector<std::vector<int>> result;
+        if (auto* regions = stored.getRegions("Pilot"))
+            for (const auto& r : *regions)
+                result.push_back({r.left, r.top, r.right, r.bottom});
+        return result;
+    }
+    // A click that Dear ImGui sees: the press and the release in frames of their own.
+    static void click(int x, int y) {
+        simctl::mouseDown(x, y);
+        simctl::frame();
+        simctl::mouseUp(x, y);
+        simctl::frame();
+    }
+
+    quorin::test::TempDir root{"quorin-overlay-root"};
+    quorin::test::TempDir icons{"quorin-overlay-icons"};
+    quorin::test::TempDir prefs{"quorin-overlay-prefs"};
+    quorin::test::LogCapture log;
+    std::shared_ptr<MainWindowDouble> main;
+    std::shared_ptr<Overlays> overlays = std::make_shared<Overlays>(prefs.path());
+};
+
+TEST_F(OverlayWindowTest, DrawsTheTranslucentWindowTheTitleAndTheDeleteIcon) {
+    auto window = makeWindow("Cockpit");
+    EXPECT_TRUE(near(rgb(500, 300), {18, 61, 106})) << "translucent blue over the scene";
+    EXPECT_EQ(rgb(760, 575), (std::vector<int>{255, 0, 0})) << "the trash icon on the delete button";
+    EXPECT_EQ(rgb(199, 300), (std::vector<int>{0, 0, 0}));
+
+    // Title button: light pixels centred on the window, with dark text in it.
+    auto lightSpan = [](int y) {
+        int first = -1, last = -1;
+        for (int x = kLeft; x < kRight - 70; ++x)
+            if (rgb(x, y)[0] > 130) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return std::pair{first, last};
+    };
+    auto [first, last] = lightSpan(kTop - 28);
+    ASSERT_GT(first, 0);
+    EXPECT_NEAR((first + last) / 2.0, (kLeft + kRight) / 2.0, 2.0) << "centred";
+    int dark = 0;
+    for (int x = first; x <= last; ++x)
+        for (int y = kTop - 45; y <= kTop - 10; ++y)
+            if (auto p = rgb(x, y); p[0] < 60 && p[1] < 60 && p[2] < 60)
+                ++dark;
+    EXPECT_GT(dark, 30) << "the title's text";
+    const int shortWidth = last - first;
+
+    window->setTitle("A title far wider than the window has room for, so it is cut to the window");
+    simctl::frame();
+    simctl::frame();
+    auto [wideFirst, wideLast] = lightSpan(kTop - 28);
+    EXPECT_NEAR(wideLast - wideFirst, 600 - 160, 2) << "w - 160";
+    EXPECT_GT(wideLast - wideFirst, shortWidth);
+    const auto shots = std::filesystem::path(QUORIN_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(simctl::gl::writeWindowPng(shots / "overlay_window.png"));
+}
+
+TEST_F(OverlayWindowTest, DraggingMovesTheWindowAndTheReleaseStoresIt) {
+    auto window = makeWindow("Cockpit");
+    EXPECT_EQ(simctl::dragMouse(400, 400, {{430, 390}, {450, 380}}), window->getXWindow());
+    EXPECT_EQ(geometry(*window), (std::vector<int>{250, 580, 850, 180}));
+    EXPECT_EQ(storedRegions(), (std::vector<std::vector<int>>{{250, 580, 850, 180}}));
+    EXPECT_EQ(main->clicks, (std::vector<MainWindowDouble::Click>{
+                                {400, 400, 1, true}, {430, 390, 2, true}, {450, 380, 2, true}, {450, 380, 3, true}}));
+    EXPECT_FALSE(main->external) << "cleared after the release";
+}
+
+TEST_F(OverlayWindowTest, EdgesResizeWithinTheMinimumAndTheMoverStaysOut) {
+    auto window = makeWindow("Cockpit");
+    simctl::dragMouse(795, 400, {{300, 400}});
+    EXPECT_EQ(geometry(*window), (std::vector<int>{200, 600, 500, 200})) << "300 boxels at least";
+    simctl::dragMouse(350, 205, {{350, 100}});
+    EXPECT_EQ(geometry(*window), (std::vector<int>{200, 600, 500, 95}));
+    simctl::dragMouse(350, 100, {{350, 550}});
+    EXPECT_EQ(geometry(*window), (std::vector<int>{200, 600, 500, 500})) << "100 boxels at least";
+    EXPECT_EQ(storedRegions(), (std::vector<std::vector<int>>{{200, 600, 500, 500}}));
+}
+
+TEST_F(OverlayWindowTest, TheTitleButtonTakesThePressAndChangesNothing) {
+    auto window = makeWindow("Cockpit");
+    click(500, 580);
+    EXPECT_EQ(geometry(*window), (std::vector<int>{kLeft, kTop, kRight, kBottom}));
+    EXPECT_TRUE(main->clicks.empty());
+    EXPECT_FALSE(std::filesystem::exists(prefs.path() / "overlays.json"));
+    EXPECT_TRUE(window->isInWidgetsRegion(500, 560));
+    EXPECT_FALSE(window->isInWidgetsRegion(500, 559));
+}
+
+TEST_F(OverlayWindowTest, TheDeleteButtonRemovesTheRegionAndHidesTheWindow) {
+    auto window = makeWindow("Cockpit");
+    simctl::dragMouse(400, 400, {{400, 410}});
+    ASSERT_EQ(storedRegions().size(), 1u);
+    click(760, 580);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(storedRegions().empty());
+    EXPECT_TRUE(main->clicks.size() == 3u) << "the button's clicks stay with the overlay window";
+}
+
+TEST_F(OverlayWindowTest, CursorOverTheWindowReachesTheMainWindowExceptOnButtonsAndEdges) {
+    auto window = makeWindow("Cockpit");
+    EXPECT_EQ(simctl::moveMouse(400, 400), 0);
+    EXPECT_EQ(main->cursors, 1);
+    simctl::moveMouse(500, 580);   // title button
+    simctl::moveMouse(760, 580);   // delete button
+    EXPECT_EQ(main->cursors, 1);
+    EXPECT_EQ(simctl::moveMouse(795, 400), 0) << "Linux keeps the simulator's cursor at the edges too";
+}
+
+// The overlay window does not keep the main window alive; once it is gone the events stay with the
+// overlay window.
+TEST_F(OverlayWindowTest, DoesNotKeepTheMainWindowAlive) {
+    auto window = makeWindow("Cockpit");
+    std::weak_ptr<MainWindowDouble> weak = main;
+    main.reset();
+    EXPECT_TRUE(weak.expired());
+    simctl::dragMouse(400, 400, {{420, 420}});
+    EXPECT_EQ(geometry(*window), (std::vector<int>{220, 620, 820, 220}));
+    EXPECT_EQ(simctl::moveMouse(400, 400), 0);
+}
+
+// A store that cannot be saved: the release is still handled and the failure is logged by the window.
+TEST_F(OverlayWindowTest, AFailedSaveIsLoggedInsideTheMouseCallback) {
+    const auto blocker = prefs.path() / "file";
+    std::ofstream(blocker) << "not a folder";
+    overlays = std::make_shared<Overlays>(blocker / "Quorin");
+    auto window = makeWindow("Cockpit");
+    simctl::dragMouse(400, 400, {{410, 400}});
+    EXPECT_EQ(geometry(*window), (std::vector<int>{210, 600, 810, 200}));
+    EXPECT_FALSE(main->external);
+    EXPECT_EQ(log.linesWith("Cannot save the overlays").size(), 1u);
+    EXPECT_TRUE(log.linesWith("Exception caught").empty());
+    auto* regions = overlays->getRegions("Pilot");
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(regions->front().left, 210) << "kept in the store's memory";
+}
+
+TEST_F(OverlayWindowTest, WindowsTakeIncreasingIds) {
+    auto first = makeWindow("One");
+    auto second = makeWindow("Two");
+    EXPECT_GE(first->getId(), 0);
+    EXPECT_EQ(second->getId(), first->getId() + 1);
+}
+
+}  // namespace
