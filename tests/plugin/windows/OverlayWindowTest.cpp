@@ -135,10 +135,15 @@ TEST_F(OverlayWindowTest, DrawsTheTranslucentWindowTheTitleAndTheDeleteIcon) {
     EXPECT_EQ(rgb(199, 300), (std::vector<int>{0, 0, 0}));
 
     // Title button: light pixels centred on the window, with dark text in it.
-    auto lightSpan = [](int y) {
+    auto pixels = simctl::gl::readWindowPixels();
+    auto at = [&](int x, int y) {
+        const auto* p = &pixels[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    auto lightSpan = [&](int y) {
         int first = -1, last = -1;
         for (int x = kLeft; x < kRight - 70; ++x)
-            if (rgb(x, y)[0] > 130) {
+            if (at(x, y)[0] > 130) {
                 if (first < 0)
                     first = x;
                 last = x;
@@ -151,7 +156,7 @@ TEST_F(OverlayWindowTest, DrawsTheTranslucentWindowTheTitleAndTheDeleteIcon) {
     int dark = 0;
     for (int x = first; x <= last; ++x)
         for (int y = kTop - 45; y <= kTop - 10; ++y)
-            if (auto p = rgb(x, y); p[0] < 60 && p[1] < 60 && p[2] < 60)
+            if (auto p = at(x, y); p[0] < 60 && p[1] < 60 && p[2] < 60)
                 ++dark;
     EXPECT_GT(dark, 30) << "the title's text";
     const int shortWidth = last - first;
@@ -159,6 +164,7 @@ TEST_F(OverlayWindowTest, DrawsTheTranslucentWindowTheTitleAndTheDeleteIcon) {
     window->setTitle("A title far wider than the window has room for, so it is cut to the window");
     simctl::frame();
     simctl::frame();
+    pixels = simctl::gl::readWindowPixels();
     auto [wideFirst, wideLast] = lightSpan(kTop - 28);
     EXPECT_NEAR(wideLast - wideFirst, 600 - 160, 2) << "w - 160";
     EXPECT_GT(wideLast - wideFirst, shortWidth);
