@@ -49,3 +49,27 @@ XPLM_API void XPLMSetGraphicsState(int inEnableFog, int inNumberTexUnits, int in
     }
     glActiveTexture(static_cast<GLenum>(active));
 }
+
+XPLM_API void XPLMGenerateTextureNumbers(int* outTextureIDs, int inCount) {
+    simctl::detail::enter("XPLMGenerateTextureNumbers", "{}", inCount);
+    if (!outTextureIDs || inCount <= 0)
+        return;
+    if (!glCurrent()) {
+        simctl::detail::reportFault("XPLMGenerateTextureNumbers called without an OpenGL context");
+        return;
+    }
+    for (int i = 0; i < inCount; ++i) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        outTextureIDs[i] = static_cast<int>(name);
+    }
+}
+
+XPLM_API void XPLMBindTexture2d(int inTextureNum, int inTextureUnit) {
+    simctl::detail::enter("XPLMBindTexture2d", "{}, {}", inTextureNum, inTextureUnit);
+    if (!glCurrent())
+        return;
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + inTextureUnit));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(inTextureNum));
+    glActiveTexture(GL_TEXTURE0);
+}
