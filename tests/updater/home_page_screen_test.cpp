@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 
 #include "model/ui_params.h"
+#include "support/held_file.h"
 #include "support/screen_fixture.h"
 #include "ui/home_page.h"
 #include "ui/screen.h"
@@ -21,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using AppState = HomePageState::AppState;
 using testing::readFile;
+using testing::versionJson;
 
 const char* const kViews[] = {"fetchingView",        "upToDateView", "inconsistentView",
                               "updateAvailableView", "updatingView", "errorView"};
@@ -28,8 +31,8 @@ const char* const kViews[] = {"fetchingView",        "upToDateView", "inconsiste
 // The window over a live screen state; each view is captured as a PNG under the build folder.
 class HomePageScreenTest : public testing::ScreenFixture {
  protected:
-  void show() {
-    state = makeState();
+  void show(HttpTimeouts timeouts = kPatientTimeouts) {
+    state = makeState(timeouts);
     engine = std::make_unique<QQmlApplicationEngine>();
     ASSERT_TRUE(loadScreen(*engine, *state, uiParams));
     window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
@@ -85,17 +88,24 @@ class HomePageScreenTest : public testing::ScreenFixture {
   std::unique_ptr<HomePageState> state;
   std::unique_ptr<QQmlApplicationEngine> engine;
   QQuickWindow* window = nullptr;
+  // Declared after the state, so it goes first and lets a held read through before the
+  // state waits for its worker.
+  std::optional<testing::HeldFile> versionFile;
 };
 
 TEST_F(HomePageScreenTest, FetchingThenErrorWhenTheServerStalls) {
   installBuild3WithReleases4And5();
   folder.writeConfig(server.url("/stall"));
-  show();
+  // The load cannot end before the test lets it read the installed version, so the screen
+  // shows the fetching view however long it takes to appear.
+  versionFile.emplace(folder.pluginRoot() / "version.json", versionJson(3, "1.0.3").dump());
+  show({std::chrono::milliseconds(60000), std::chrono::seconds(1)});
   ASSERT_EQ(state->view(), "fetching");
   expectOnlyView("fetchingView");
   EXPECT_EQ(shownText("fetchingText"), "Fetching data..");
   capture("fetching");
 
+  versionFile->release();
   ASSERT_TRUE(waitUntilSettled(*state));
   expectOnlyView("errorView");
   EXPECT_EQ(shownText("errorHeading"), "An error is encountered:");
@@ -108,6 +118,7 @@ TEST_F(HomePageScreenTest, FetchingThenErrorWhenTheServerStalls) {
   click("retryButton");
   EXPECT_EQ(state->view(), "fetching");
   expectOnlyView("fetchingView");
+  versionFile->release();
   ASSERT_TRUE(waitUntilSettled(*state));
   expectOnlyView("errorView");
 }

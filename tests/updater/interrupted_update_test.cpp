@@ -34,7 +34,8 @@ using testing::Release;
 using testing::writeFile;
 using testing::ZipBuilder;
 
-constexpr HttpTimeouts kQuickTimeouts{std::chrono::milliseconds(5000), std::chrono::seconds(5)};
+// Long enough that no reply of a loaded loopback server counts as stalled.
+constexpr HttpTimeouts kPatientTimeouts{std::chrono::milliseconds(60000), std::chrono::seconds(60)};
 
 // The installed files of build 3 and of build 5, by their path under the plug-in root; absent when a
 // build has no such file. The large file takes long enough to write for a kill to land inside it.
@@ -103,7 +104,7 @@ struct Installation {
   }
 
   std::unique_ptr<Updater> check() {
-    auto updater = std::make_unique<Updater>(nullptr, nullptr, folder.base(), UpdaterOptions{folder.working(), kQuickTimeouts});
+    auto updater = std::make_unique<Updater>(nullptr, nullptr, folder.base(), UpdaterOptions{folder.working(), kPatientTimeouts});
     const auto loaded = updater->loadData();
     EXPECT_TRUE(loaded.value) << loaded.message.value_or("");
     return updater;
@@ -167,7 +168,7 @@ struct KillPoint {
             ::_exit(4);
           }
         },
-        installation.folder.base(), UpdaterOptions{installation.folder.working(), kQuickTimeouts});
+        installation.folder.base(), UpdaterOptions{installation.folder.working(), kPatientTimeouts});
     if (!updater.loadData().value) {
       ::_exit(2);
     }

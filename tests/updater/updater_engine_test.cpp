@@ -25,7 +25,10 @@ using testing::Release;
 using testing::writeFile;
 using testing::ZipBuilder;
 
-constexpr HttpTimeouts kQuickTimeouts{std::chrono::milliseconds(5000), std::chrono::seconds(1)};
+// Long enough that no reply of a loaded loopback server counts as stalled.
+constexpr HttpTimeouts kPatientTimeouts{std::chrono::milliseconds(60000), std::chrono::seconds(60)};
+// For requests whose only answer is a stall.
+constexpr HttpTimeouts kQuickTimeouts{std::chrono::milliseconds(60000), std::chrono::seconds(1)};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -66,10 +69,10 @@ class UpdaterEngineTest : public ::testing::Test {
   std::vector<double> downloads;
   std::vector<double> extracts;
 
-  std::unique_ptr<Updater> makeUpdater() {
+  std::unique_ptr<Updater> makeUpdater(HttpTimeouts timeouts = kPatientTimeouts) {
     return std::make_unique<Updater>([this](double percent) { downloads.push_back(percent); },
                                      [this](double percent) { extracts.push_back(percent); }, folder.base(),
-                                     UpdaterOptions{folder.working(), kQuickTimeouts});
+                                     UpdaterOptions{folder.working(), timeouts});
   }
 
   // Installed build 3 ("lib3"), listed with its digest, and a release 5 whose archive is
@@ -96,8 +99,8 @@ class UpdaterEngineTest : public ::testing::Test {
     return archive;
   }
 
-  std::unique_ptr<Updater> loaded() {
-    auto updater = makeUpdater();
+  std::unique_ptr<Updater> loaded(HttpTimeouts timeouts = kPatientTimeouts) {
+    auto updater = makeUpdater(timeouts);
     const auto result = updater->loadData();
     EXPECT_TRUE(result.value) << result.message.value_or("");
     return updater;
@@ -266,7 +269,8 @@ TEST_F(UpdaterEngineTest, LoadFailuresReportTheirReason) {
     folder.writeConfig(good);
     folder.publishVersions({{5, "1.0.5", md5OfText("lib5"), "l"}});
     c.arrange();
-    auto updater = makeUpdater();
+    // Only a stall may wait for the client to give up; every other reply gets all the time it needs.
+    auto updater = makeUpdater(c.name == std::string("stalled reply") ? kQuickTimeouts : kPatientTimeouts);
     const auto result = updater->loadData();
     EXPECT_FALSE(result.value);
     ASSERT_TRUE(result.message);
@@ -413,7 +417,7 @@ TEST_F(UpdaterEngineTest, UpdateFailuresLeaveTheInstallationAlone) {
     c.arrange(five);
     folder.publishVersions({{3, "1.0.3", md5OfText("lib3"), "l"}, five});
 
-    auto updater = loaded();
+    auto updater = loaded(c.name == std::string("stalled download") ? kQuickTimeouts : kPatientTimeouts);
     const auto result = updater->performUpdate();
     EXPECT_FALSE(result.value);
     ASSERT_TRUE(result.message);

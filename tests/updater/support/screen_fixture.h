@@ -20,13 +20,14 @@ namespace updater::testing {
 // A plug-in folder served on loopback, and the screen state over it.
 class ScreenFixture : public ::testing::Test {
  protected:
-  static constexpr int kWaitMs = 15000;
+  static constexpr int kWaitMs = 60000;
+  // Long enough that no reply of a loaded loopback server counts as stalled.
+  static constexpr HttpTimeouts kPatientTimeouts{std::chrono::milliseconds(60000), std::chrono::seconds(60)};
 
   ScreenFixture() { qtApp(); }
 
-  std::unique_ptr<HomePageState> makeState() {
-    return std::make_unique<HomePageState>(
-        folder.base(), UpdaterOptions{folder.working(), {std::chrono::milliseconds(5000), std::chrono::seconds(1)}});
+  std::unique_ptr<HomePageState> makeState(HttpTimeouts timeouts = kPatientTimeouts) {
+    return std::make_unique<HomePageState>(folder.base(), UpdaterOptions{folder.working(), timeouts});
   }
 
   static bool waitUntilSettled(HomePageState& state) {
