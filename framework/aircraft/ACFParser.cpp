@@ -1,11 +1,14 @@
 #include "framework/aircraft/ACFParser.h"
 
+#include "framework/aircraft/ACFPropertyMatch.h"
 #include "framework/core/logger/LogService.h"
 #include "framework/core/util/StringUtils.h"
 #include "framework/core/math/Math.h"
 
 #include <algorithm>
-#include <regex>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace yarlo {
 
@@ -18,7 +21,18 @@ constexpr const char* kBlanks = " \t\r\n";
 constexpr std::size_t kFuselagePart = 56;
 constexpr double kDegToRad = 0.017453292519943295;
 
-bool contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
+bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The standard conversions, with their exceptions for what they cannot read.
+std::size_t toIndex(std::string_view digits) { return std::stoul(std::string(digits)); }
+double toDouble(std::string_view number) { return std::stod(std::string(number)); }
 
 }  // namespace
 
@@ -44,7 +58,8 @@ void ACFParser::parseLine(util::XParser& reader) {
 }
 
 void ACFParser::parsePropertyLine(const std::string& text) {
-    const bool known = util::startsWith(text, "_part") || util::startsWith(text, "_wing/") || util::startsWith(text, "acf");
+    const std::string_view view(text);
+    const bool known = view.starts_with("_part") || view.starts_with("_wing/") || view.starts_with("acf");
     if (!known)
         return;
     if (text.size() > kMaxPropertyLength) {
@@ -52,72 +67,55 @@ void ACFParser::parsePropertyLine(const std::string& text) {
                                       text.size());
         return;
     }
-    if (util::startsWith(text, "_part"))
+    if (view.starts_with("_part"))
         parsePartLine(text);
-    else if (util::startsWith(text, "_wing/"))
+    else if (view.starts_with("_wing/"))
         parseWingLine(text);
     else
         parseACFLine(text);
 }
 
 void ACFParser::parsePartLine(const std::string& text) {
-    static const std::regex geoReg("_part/([0-9]+)/_geo_xyz/([0-9]+),([0-9]+),([0-9]+).([-0-9.]+)");
-    static const std::regex rDimReg("_part/([0-9]+)/_r_dim.([0-9]+)");
-    static const std::regex sDimReg("_part/([0-9]+)/_s_dim.([0-9]+)");
-    static const std::regex partXReg("_part/([0-9]+)/_part_x.([-0-9.]+)");
-    static const std::regex partYReg("_part/([0-9]+)/_part_y.([-0-9.]+)");
-    static const std::regex partZReg("_part/([0-9]+)/_part_z.([-0-9.]+)");
-
     enum class Kind { geometry, rDim, sDim, partX, partY, partZ };
-    const std::regex* expression = nullptr;
-    Kind kind{};
-    if (contains(text, "/_geo_xyz/")) {
-        expression = &geoReg;
-        kind = Kind::geometry;
-    } else if (contains(text, "_r_dim")) {
-        expression = &rDimReg;
-        kind = Kind::rDim;
-    } else if (contains(text, "_s_dim")) {
-        expression = &sDimReg;
-        kind = Kind::sDim;
-    } else if (contains(text, "_part_x")) {
-        expression = &partXReg;
-        kind = Kind::partX;
-    } else if (contains(text, "_part_y")) {
-        expression = &partYReg;
-        kind = Kind::partY;
-    } else if (contains(text, "_part_z")) {
-        expression = &partZReg;
-        kind = Kind::partZ;
-    } else {
+    // The property each kind names, found anywhere in the text; the first kind found chooses the pattern.
+    static constexpr std::pair<Kind, std::string_view> kinds[] = {
+        {Kind::geometry, "/_geo_xyz/"}, {Kind::rDim, "_r_dim"},    {Kind::sDim, "_s_dim"},
+        {Kind::partX, "_part_x"},       {Kind::partY, "_part_y"}, {Kind::partZ, "_part_z"}};
+    const auto chosen = std::find_if(std::begin(kinds), std::end(kinds),
+                                     [&](const auto& kind) { return contains(text, kind.second); });
+    if (chosen == std::end(kinds))
+        return;
+
+    const std::string_view trimmed = trimBlanks(text);
+    if (chosen->first == Kind::geometry) {
+        const auto match = acf::matchGeometry(trimmed);
+        if (match)
+            addPartGeometry(toIndex(match->part), toIndex(match->station), toIndex(match->point),
+                            toIndex(match->component), math::feet2Meters(toDouble(match->value)));
         return;
     }
-
-    const std::string trimmed = util::trim(text, kBlanks);
-    std::smatch match;
-    if (!std::regex_match(trimmed, match, *expression))
+    const bool wholeNumber = chosen->first == Kind::rDim || chosen->first == Kind::sDim;
+    const auto match = acf::matchPartValue(trimmed, chosen->second, wholeNumber);
+    if (!match)
         return;
-
-    const std::size_t index = std::stoul(match[1].str());
-    switch (kind) {
-    case Kind::geometry:
-        addPartGeometry(index, std::stoul(match[2].str()), std::stoul(match[3].str()), std::stoul(match[4].str()),
-                        math::feet2Meters(std::stod(match[5].str())));
-        break;
+    const std::size_t index = toIndex(match->part);
+    switch (chosen->first) {
     case Kind::rDim:
-        parts[index].rDim = std::stoul(match[2].str());
+        parts[index].rDim = toIndex(match->value);
         break;
     case Kind::sDim:
-        parts[index].sDim = std::stoul(match[2].str());
+        parts[index].sDim = toIndex(match->value);
         break;
     case Kind::partX:
-        parts[index].partXyz.x = math::feet2Meters(std::stod(match[2].str()));
+        parts[index].partXyz.x = math::feet2Meters(toDouble(match->value));
         break;
     case Kind::partY:
-        parts[index].partXyz.y = math::feet2Meters(std::stod(match[2].str()));
+        parts[index].partXyz.y = math::feet2Meters(toDouble(match->value));
         break;
     case Kind::partZ:
-        parts[index].partXyz.z = math::feet2Meters(std::stod(match[2].str()));
+        parts[index].partXyz.z = math::feet2Meters(toDouble(match->value));
+        break;
+    case Kind::geometry:
         break;
     }
 }
@@ -149,14 +147,12 @@ void ACFParser::addPartGeometry(std::size_t part, std::size_t station, std::size
 }
 
 void ACFParser::parseWingLine(const std::string& text) {
-    static const std::regex wingReg("_wing/([0-9]+)/([^ \t]+)[ \t](.*)");
-    const std::string trimmed = util::trim(text, kBlanks);
-    std::smatch match;
-    if (!std::regex_match(trimmed, match, wingReg)) {
+    const auto match = acf::matchWing(trimBlanks(text));
+    if (!match) {
         LogService::getInstance().log(LogService::debug, kTag, "Skipping wing info : {}", text);
         return;
     }
-    addWingEntry(std::stoul(match[1].str()), match[2].str(), match[3].str());
+    addWingEntry(toIndex(match->wing), std::string(match->key), std::string(match->value));
 }
 
 void ACFParser::addWingEntry(std::size_t wing, const std::string& key, const std::string& value) {
@@ -180,29 +176,15 @@ void ACFParser::addWingEntry(std::size_t wing, const std::string& key, const std
 }
 
 void ACFParser::parseACFLine(const std::string& text) {
-    static const std::regex cgRegX("acf/_cgX.([-0-9.]+)");
-    static const std::regex cgRegY("acf/_cgY.([-0-9.]+)");
-    static const std::regex cgRegZ("acf/_cgZ.([-0-9.]+)");
-
-    const std::regex* expression = nullptr;
-    double* target = nullptr;
-    if (contains(text, "acf/_cgX")) {
-        expression = &cgRegX;
-        target = &cg.x;
-    } else if (contains(text, "acf/_cgY")) {
-        expression = &cgRegY;
-        target = &cg.y;
-    } else if (contains(text, "acf/_cgZ")) {
-        expression = &cgRegZ;
-        target = &cg.z;
-    } else {
+    static constexpr std::string_view properties[] = {"acf/_cgX", "acf/_cgY", "acf/_cgZ"};
+    double* const targets[] = {&cg.x, &cg.y, &cg.z};
+    for (std::size_t i = 0; i < std::size(properties); ++i) {
+        if (!contains(text, properties[i]))
+            continue;
+        if (const auto value = acf::matchValue(trimBlanks(text), properties[i]))
+            *targets[i] = math::feet2Meters(toDouble(*value));
         return;
     }
-    const std::string trimmed = util::trim(text, kBlanks);
-    std::smatch match;
-    if (!std::regex_match(trimmed, match, *expression))
-        return;
-    *target = math::feet2Meters(std::stod(match[1].str()));
 }
 
 std::vector<glm::dvec2> ACFParser::createFuselageOutline() {
