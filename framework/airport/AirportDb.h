@@ -3,6 +3,7 @@
 // custom scenery packs, each in a map from ICAO code to airport, kept in step with an on-disk LMDB cache
 // by a loader thread.
 #include "framework/airport/Airport.h"
+#include "framework/airport/NearestPositionIndex.h"
 #include "framework/core/env/XpEnvironment.h"
 #include "framework/core/signal/Signal.h"
 
@@ -137,15 +138,14 @@ private:
     // environment is replaced.
     std::shared_mutex mapGrowthMutex;
 
-    // The maps' airport positions in flat arrays, in map order, for the nearest-airport search; made
-    // again after any change of the maps (positionsStale, guarded by airportsMutex).
-    struct Position {
-        double latitude;
-        double longitude;
-        std::shared_ptr<Airport> airport;
+    // The maps' airports in map order with an index over their positions, for the nearest-airport
+    // search; made again after any change of the maps (positionsStale, guarded by airportsMutex).
+    struct PositionIndex {
+        std::vector<std::shared_ptr<Airport>> airports;
+        NearestPositionIndex index;
     };
-    std::vector<Position> defaultPositions;
-    std::vector<Position> customPositions;
+    PositionIndex defaultPositions;
+    PositionIndex customPositions;
     bool positionsStale = true;
 };
 

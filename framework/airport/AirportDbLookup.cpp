@@ -10,7 +10,6 @@
 #include <XPLMNavigation.h>
 
 #include <array>
-#include <cmath>
 
 namespace yarlo {
 
@@ -19,33 +18,6 @@ using logger::LogService;
 namespace {
 
 constexpr const char* kTag = "airportdb";
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
-// The nearest on the ground, on a locally flat earth: longitude differences are taken the short way round
-// (across the ±180° meridian) and shrink with the cosine of the latitude. Squared distances in degrees
-// of latitude are compared; the first of equally near airports stays.
-template <typename Position>
-std::pair<const Position*, double> nearestIn(const std::vector<Position>& positions, double latitude, double longitude) {
-    const double shrink = std::cos(latitude * kDegreesToRadians);
-    const Position* best = nullptr;
-    double bestDistance = 0.0;
-    for (const Position& at : positions) {
-        const double dLatitude = at.latitude - latitude;
-        double dLongitude = at.longitude - longitude;
-        // Without branches for longitudes in range (a quarter of all differences cross the meridian).
-        dLongitude -= 360.0 * static_cast<double>(dLongitude > 180.0);
-        dLongitude += 360.0 * static_cast<double>(dLongitude < -180.0);
-        if (dLongitude > 180.0 || dLongitude < -180.0)
-            dLongitude = std::remainder(dLongitude, 360.0);
-        dLongitude *= shrink;
-        const double distance = dLatitude * dLatitude + dLongitude * dLongitude;
-        if (!best || distance < bestDistance) {
-            best = &at;
-            bestDistance = distance;
-        }
-    }
-    return {best, bestDistance};
-}
 
 bool isAsciiAlphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -76,23 +48,30 @@ std::shared_ptr<Airport> AirportDb::getNearestAirport(double latitude, double lo
         std::lock_guard lock(airportsMutex);
         if (positionsStale) {
             for (auto [map, positions] : {std::pair{&defaultAirports, &defaultPositions}, std::pair{&customAirports, &customPositions}}) {
-                positions->clear();
-                positions->reserve(map->size());
-                for (const auto& [icao, airport] : *map)
-                    positions->push_back({airport->getLatitude(), airport->getLongitude(), airport});
+                std::vector<NearestPositionIndex::Position> points;
+                points.reserve(map->size());
+                positions->airports.clear();
+                positions->airports.reserve(map->size());
+                for (const auto& [icao, airport] : *map) {
+                    points.push_back({airport->getLatitude(), airport->getLongitude()});
+                    positions->airports.push_back(airport);
+                }
+                positions->index = NearestPositionIndex(std::move(points));
             }
             positionsStale = false;
         }
-        const auto [custom, customDistance] = nearestIn(customPositions, latitude, longitude);
-        const auto [fallback, fallbackDistance] = nearestIn(defaultPositions, latitude, longitude);
+        const auto custom = customPositions.index.nearest(latitude, longitude);
+        const auto fallback = defaultPositions.index.nearest(latitude, longitude);
+        const auto customAirport = [&] { return customPositions.airports[custom->index]; };
+        const auto defaultAirport = [&] { return defaultPositions.airports[fallback->index]; };
         if (custom && fallback) {
-            fromCustom = custom->airport->getICAO() == fallback->airport->getICAO() || customDistance < fallbackDistance;
-            result = fromCustom ? custom->airport : fallback->airport;
+            fromCustom = customAirport()->getICAO() == defaultAirport()->getICAO() || custom->distance < fallback->distance;
+            result = fromCustom ? customAirport() : defaultAirport();
         } else if (custom) {
-            result = custom->airport;
+            result = customAirport();
             fromCustom = true;
         } else if (fallback) {
-            result = fallback->airport;
+            result = defaultAirport();
         }
     }
     if (result)
