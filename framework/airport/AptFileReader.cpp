@@ -8,7 +8,21 @@
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "framework/core/logger/LogService.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <future>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 namespace yarlo {
 
@@ -47,7 +61,8 @@ public:
     void handle(std::string_view line, unsigned long code);
     // Completes the airport in progress; called at the end of the file.
     void finish() { completeAirport(); }
-    std::unordered_map<std::string, std::shared_ptr<Airport>>& airports() { return table_; }
+    // Every airport completed, in file order, with repeated codes.
+    std::vector<std::shared_ptr<Airport>>& completed() { return completed_; }
 
 private:
     void startAirport(std::string_view line);
@@ -59,7 +74,7 @@ private:
 
     bool wuxSupport_;
     std::string wuxPath_;
-    std::unordered_map<std::string, std::shared_ptr<Airport>> table_;
+    std::vector<std::shared_ptr<Airport>> completed_;
     std::shared_ptr<Airport> current_;
     std::optional<StartupLocationModel> pendingLocation_;
     TaxiRoutingNetwork* network_ = nullptr;          // owned by the current airport
@@ -254,31 +269,21 @@ void Parser::completeAirport() {
     completeStartupLocation();
     forgetNetwork();
     if (current_ && !current_->getName().empty() && !current_->getICAO().empty())
-        table_.try_emplace(current_->getICAO(), current_);
+        completed_.push_back(current_);
     current_.reset();
 }
 
-}  // namespace
-
-AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, bool wuxSupport,
-                                          const std::string& wuxPath, const std::atomic<bool>& stop) {
-    Result result;
-    apt::LineReader reader(aptFile);
-    if (!reader.isOpen())
-        return result;
-    result.opened = true;
-
+// Feeds the lines that `next` gives to the parser until they end (true) or `stop` is set (false).
+template <typename NextLine>
+bool parseLines(NextLine&& next, Parser& parser, const std::atomic<bool>& stop, bool atFileStart) {
     auto& log = LogService::getInstance();
-    Parser parser(wuxSupport, wuxPath);
-    bool firstLine = true;
+    bool firstLine = atFileStart;
     std::string_view raw;
     while (true) {
         if (stop)
-            break;
-        if (!reader.next(raw)) {
-            result.complete = true;
-            break;
-        }
+            return false;
+        if (!next(raw))
+            return true;
         if (firstLine && raw.starts_with(kByteOrderMark))
             raw.remove_prefix(kByteOrderMark.size());
         firstLine = false;
@@ -300,9 +305,192 @@ AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, 
                     "Error encountered while parsing line > " + std::string(line) + "the error was: " + e.what());
         }
     }
+}
+
+// Within a file the first airport of a code wins.
+void addInOrder(std::vector<std::shared_ptr<Airport>>& completed, AptFileReader::Result& result) {
+    for (auto& airport : completed)
+        result.airports.try_emplace(airport->getICAO(), std::move(airport));
+}
+
+AptFileReader::Result readOnThisThread(const std::filesystem::path& aptFile, bool wuxSupport, const std::string& wuxPath,
+                                       const std::atomic<bool>& stop) {
+    AptFileReader::Result result;
+    apt::LineReader reader(aptFile);
+    if (!reader.isOpen())
+        return result;
+    result.opened = true;
+    Parser parser(wuxSupport, wuxPath);
+    result.complete = parseLines([&](std::string_view& line) { return reader.next(line); }, parser, stop, true);
     parser.finish();
-    result.airports = std::move(parser.airports());
+    addInOrder(parser.completed(), result);
     return result;
+}
+
+bool isAirportHeader(std::string_view raw) {
+    const std::string_view line = apt::trimRow(raw);
+    if (line.size() < 2)
+        return false;
+    const auto code = rowCode(line);
+    return code && (*code == static_cast<unsigned long>(AptFileFieldCode::LandAirportHeader) ||
+                    *code == static_cast<unsigned long>(AptFileFieldCode::SeaplaneBaseHeader) ||
+                    *code == static_cast<unsigned long>(AptFileFieldCode::HeliportHeader));
+}
+
+// Cuts a file into blocks of whole lines, each but the first starting with an airport's header row. At a
+// header the parser's state is that of a fresh parser, so the blocks parse on their own as they would
+// in sequence.
+class BlockReader {
+public:
+    explicit BlockReader(const std::filesystem::path& file) : file_(::open(file.c_str(), O_RDONLY | O_BINARY)) {}
+    ~BlockReader() {
+        if (file_ >= 0)
+            ::close(file_);
+    }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    bool isOpen() const { return file_ >= 0; }
+
+    // The next block of at least `size` bytes (less at the end of the file); false at the end.
+    bool next(std::string& block, std::size_t size) {
+        while (true) {
+            if (endOfFile_) {
+                block = std::move(pending_);
+                pending_.clear();
+                return !block.empty();
+            }
+            if (pending_.size() >= size) {
+                if (const std::size_t cut = lastAirportStart(); cut > 0) {
+                    block.assign(pending_, 0, cut);
+                    pending_.erase(0, cut);
+                    checked_ = 0;
+                    return true;
+                }
+            }
+            readMore(size);
+        }
+    }
+
+private:
+    // Where the last complete line that is an airport header begins; 0 for none. Lines checked before
+    // are not checked again.
+    std::size_t lastAirportStart() {
+        const std::string_view text(pending_);
+        std::size_t end = text.rfind('\n');
+        if (end == std::string_view::npos)
+            return 0;
+        const std::size_t checkedUpTo = checked_;
+        checked_ = end + 1;
+        while (end != std::string_view::npos && end + 1 > checkedUpTo) {
+            const std::size_t previous = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+            const std::size_t begin = previous == std::string_view::npos ? 0 : previous + 1;
+            if (begin > 0 && isAirportHeader(text.substr(begin, end - begin)))
+                return begin;
+            end = previous;
+        }
+        return 0;
+    }
+
+    void readMore(std::size_t size) {
+        const std::size_t at = pending_.size();
+        pending_.resize(at + size);
+        ssize_t count = 0;
+        do
+            count = ::read(file_, pending_.data() + at, size);
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+            throw std::system_error(errno, std::generic_category(), "reading an apt.dat file");
+        pending_.resize(at + static_cast<std::size_t>(count));
+        endOfFile_ = count == 0;
+    }
+
+    int file_ = -1;
+    std::string pending_;
+    std::size_t checked_ = 0;   // lines ending before this offset of pending_ hold no header
+    bool endOfFile_ = false;
+};
+
+// One block's airports in file order and its log lines, held back to be written in file order.
+struct ParsedBlock {
+    std::vector<std::shared_ptr<Airport>> airports;
+    std::vector<LogService::Line> log;
+    bool complete = false;
+};
+
+ParsedBlock parseBlock(const std::string& bytes, bool atFileStart, bool wuxSupport, const std::string& wuxPath,
+                       const std::atomic<bool>& stop) {
+    LogService::Capture capture;
+    ParsedBlock parsed;
+    Parser parser(wuxSupport, wuxPath);
+    std::string_view rest(bytes);
+    const auto next = [&rest](std::string_view& line) {
+        if (rest.empty())
+            return false;
+        const std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        return true;
+    };
+    parsed.complete = parseLines(next, parser, stop, atFileStart);
+    parser.finish();
+    parsed.airports = std::move(parser.completed());
+    parsed.log = capture.take();
+    return parsed;
+}
+
+AptFileReader::Result readInParallel(const std::filesystem::path& aptFile, bool wuxSupport, const std::string& wuxPath,
+                                     const std::atomic<bool>& stop, unsigned threads, std::size_t blockBytes) {
+    AptFileReader::Result result;
+    BlockReader blocks(aptFile);
+    if (!blocks.isOpen())
+        return result;
+    result.opened = true;
+
+    // Blocks are parsed as they are read, at most `threads` at a time, and taken in file order.
+    std::deque<std::future<ParsedBlock>> running;
+    bool complete = true;
+    const auto takeOldest = [&] {
+        ParsedBlock parsed = running.front().get();
+        running.pop_front();
+        LogService::getInstance().replay(parsed.log);
+        complete = complete && parsed.complete;
+        addInOrder(parsed.airports, result);
+    };
+    bool atFileStart = true;
+    std::string block;
+    while (true) {
+        if (stop) {
+            complete = false;
+            break;
+        }
+        if (!blocks.next(block, blockBytes))
+            break;
+        running.push_back(std::async(std::launch::async, [bytes = std::move(block), atFileStart, wuxSupport, &wuxPath, &stop] {
+            return parseBlock(bytes, atFileStart, wuxSupport, wuxPath, stop);
+        }));
+        block = std::string();
+        atFileStart = false;
+        if (running.size() >= threads)
+            takeOldest();
+    }
+    while (!running.empty())
+        takeOldest();
+    result.complete = complete;
+    return result;
+}
+
+}  // namespace
+
+AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, bool wuxSupport,
+                                          const std::string& wuxPath, const std::atomic<bool>& stop,
+                                          const Options& options) {
+    const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    // A pipe is read line by line as it is fed; only a whole file can be cut into blocks.
+    std::error_code error;
+    if (threads == 1 || !std::filesystem::is_regular_file(aptFile, error))
+        return readOnThisThread(aptFile, wuxSupport, wuxPath, stop);
+    return readInParallel(aptFile, wuxSupport, wuxPath, stop, threads, std::max<std::size_t>(options.blockBytes, 1));
 }
 
 }  // namespace yarlo

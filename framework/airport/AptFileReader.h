@@ -5,6 +5,7 @@
 #include "framework/airport/Airport.h"
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,10 +22,20 @@ public:
         bool complete = false;   // false: `stop` ended the reading before the end of the file
     };
 
+    // How the file is read. The result and the log lines are the same either way.
+    struct Options {
+        // Threads that parse; 1 reads the file line by line on the calling thread, 0 takes one per core.
+        // What is not a regular file (a pipe) is always read line by line.
+        unsigned threads;
+        // Parallel reading parses blocks of about this size, cut where an airport starts.
+        std::size_t blockBytes;
+    };
+    static constexpr Options kDefaultOptions{0, 4 << 20};
+
     // Every airport of the file gets the WUX flag and path of its pack. Reading stops before the next
     // line once `stop` is set; the airports read so far are returned.
     static Result read(const std::filesystem::path& aptFile, bool wuxSupport, const std::string& wuxPath,
-                       const std::atomic<bool>& stop);
+                       const std::atomic<bool>& stop, const Options& options = kDefaultOptions);
 };
 
 }  // namespace yarlo

@@ -165,8 +165,25 @@ void LogService::writeToStream(const std::string& line, std::ofstream& stream, b
         stream.flush();
 }
 
+namespace {
+thread_local std::vector<LogService::Line>* captured = nullptr;
+}
+
+LogService::Capture::Capture() : previous_(captured) { captured = &lines_; }
+
+LogService::Capture::~Capture() { captured = previous_; }
+
+void LogService::replay(const std::vector<Line>& lines) noexcept {
+    for (const Line& line : lines)
+        writeLine(line.level, line.tag, line.message);
+}
+
 void LogService::writeLine(Level level, std::string_view tag, const std::string& message) noexcept {
     try {
+        if (captured) {
+            captured->push_back({level, std::string(tag), message});
+            return;
+        }
         std::unique_lock lock(mutex_, std::defer_lock);
         if (!acquire(lock))
             return;

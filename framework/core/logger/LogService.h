@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace yarlo::util {
 // Local time formatted "%Y.%m.%d-%H.%M.%S"; names log files and crash reports.
@@ -47,6 +48,29 @@ public:
             writeFallback(level, tag, std::string_view(fmt::string_view(format).data(), fmt::string_view(format).size()), "unknown error");
         }
     }
+
+    // A line kept by a capture.
+    struct Line {
+        Level level;
+        std::string tag;
+        std::string message;
+    };
+    // While alive, the lines its thread logs are kept in it instead of written (work split over threads
+    // keeps its lines for the thread that writes them in order). Captures on one thread nest.
+    class Capture {
+    public:
+        Capture();
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+        std::vector<Line> take() { return std::move(lines_); }
+
+    private:
+        std::vector<Line> lines_;
+        std::vector<Line>* previous_;
+    };
+    // Writes captured lines as they would have been written when logged.
+    void replay(const std::vector<Line>& lines) noexcept;
 
     static void writeToStream(const std::string& line, std::ofstream& stream, bool extraFlush);
 

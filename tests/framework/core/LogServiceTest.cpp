@@ -187,3 +187,37 @@ TEST_F(LogServiceTest, AFailingArgumentWritesOneFallbackLineAndNeverThrows) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(11), "[util:error] value {} (log line could not be formatted: cannot print this)");
 }
+
+TEST_F(LogServiceTest, CapturedLinesAreWrittenOnlyWhenReplayed) {
+    log.init(dir.path() / "logs", LogService::debug);
+    std::vector<LogService::Line> outer;
+    std::vector<LogService::Line> inner;
+    std::thread worker([&] {
+        LogService::Capture capture;
+        log.log(LogService::info, "worker", "first {}", 1);
+        log.log(LogService::trace, "worker", "below the threshold");
+        {
+            LogService::Capture nested;
+            log.log(LogService::warn, "nested", "inner");
+            inner = nested.take();
+        }
+        log.log(LogService::error, "worker", "second");
+        outer = capture.take();
+    });
+    worker.join();
+    log.log(LogService::info, "main", "written at once");
+    // Nothing of the worker's was written; the main thread's line was.
+    std::vector<std::string> lines = readLines(log.logFilePath());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with("[main:info] written at once"));
+    const std::size_t before = lines.size();
+    ASSERT_EQ(outer.size(), 2u);
+    ASSERT_EQ(inner.size(), 1u);
+    log.replay(outer);
+    log.replay(inner);
+    lines = readLines(log.logFilePath());
+    ASSERT_EQ(lines.size(), before + 3);
+    EXPECT_TRUE(lines[before].ends_with("[worker:info] first 1"));
+    EXPECT_TRUE(lines[before + 1].ends_with("[worker:error] second"));
+    EXPECT_TRUE(lines[before + 2].ends_with("[nested:warn] inner"));
+}
