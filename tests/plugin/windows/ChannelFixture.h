@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -38,7 +39,12 @@ public:
         std::string viewName;
     };
 
-    void sendMessage(const std::string& text) override { sent.push_back(text); }
+    void sendMessage(const std::string& text) override {
+        if (forward)
+            forward(text);
+        else
+            sent.push_back(text);
+    }
     void pushInteriorScene(const std::string& viewName, ViewingMode mode) override {
         calls.push_back("pushInteriorScene " + viewName + " " + std::to_string(static_cast<int>(mode)));
     }
@@ -76,6 +82,8 @@ public:
     bool isCameraControlEnabled() override { return camera && camera->getControlEnabled(Camera::edit); }
 
     std::shared_ptr<Camera> camera;
+    // When set, messages go there instead of into `sent`.
+    std::function<void(const std::string&)> forward;
     std::vector<std::string> sent;
     std::vector<std::string> calls;
     std::vector<OverlayWindow> overlayWindows;
