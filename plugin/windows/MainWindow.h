@@ -80,6 +80,9 @@ public:
     const std::string& getAirportIcao() override { return tracker.getCurrentAirportIcao(); }
     const MainWindowLayout& getLayout() const { return layout; }
 
+    // Shows or hides the window (also the channel's "setWindowVisible").
+    void setVisible(bool visible) override { TavloRegionWindow::setVisible(visible); }
+
     bool onClick(int x, int y, int status) override;
     bool onRightClick(int x, int y, int status) override;
     void onKey(char key, int flags, char virtualKey, bool losingFocus) override;
@@ -95,7 +98,6 @@ private:
     void pushCameraControlScene() override;
     void popScene() override;
     void requestInputFocus(bool take) override { TavloRegionWindow::requestInputFocus(take); }
-    void setVisible(bool visible) override { TavloRegionWindow::setVisible(visible); }
     void armDrag() override { dragArmed = true; }
     bool hasOverlayWindows() override;
     int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) override;
