@@ -73,13 +73,13 @@ bool Host::play(const Scenario& scenario) {
     simctl::setFramePeriod(1.0 / framesPerSecond_);
     for (const Step& step : scenario.steps) {
         if (!step.note.empty())
-            fmt::print("-- {}\n", step.note);
+            fmt::print(options_.report, "-- {}\n", step.note);
         std::fflush(stdout);
         try {
             if (!run(step))
                 return false;
         } catch (const std::exception& e) {
-            fmt::print("step \"{}\" failed: {}\n", step.action, e.what());
+            fmt::print(options_.report, "step \"{}\" failed: {}\n", step.action, e.what());
             return false;
         }
     }
@@ -130,7 +130,7 @@ void Host::startPlugin() {
         throw std::runtime_error("The plug-in refused to start (see its log)");
     if (!plugin_->enable())
         throw std::runtime_error("The plug-in refused to be enabled (see its log)");
-    fmt::print("   loaded {} ({})\n", plugin_->name(), plugin_->signature());
+    fmt::print(options_.report, "   loaded {} ({})\n", plugin_->name(), plugin_->signature());
 }
 
 void Host::stopPlugin() {
@@ -162,17 +162,17 @@ bool Host::waitForAirports(const nlohmann::json& step) {
             indexTime_ = Clock::now() - start;
             warmStart_ = log.contains("loading default airports from cache...") &&
                          !log.contains("rebuilding default airports cache...");
-            fmt::print("   airports ready after {:.2f} s ({})\n", std::chrono::duration<double>(*indexTime_).count(),
+            fmt::print(options_.report, "   airports ready after {:.2f} s ({})\n", std::chrono::duration<double>(*indexTime_).count(),
                        warmStart_ ? "warm start from the cache" : "indexed from the apt.dat files");
             return true;
         }
         const auto now = Clock::now();
         if (now - start > std::chrono::duration<double>(maxSeconds)) {
-            fmt::print("   the airports were not ready within {} s\n", maxSeconds);
+            fmt::print(options_.report, "   the airports were not ready within {} s\n", maxSeconds);
             return false;
         }
         if (now >= nextLine) {
-            fmt::print("   indexing airports... {:.0f} s\n", std::chrono::duration<double>(now - start).count());
+            fmt::print(options_.report, "   indexing airports... {:.0f} s\n", std::chrono::duration<double>(now - start).count());
             std::fflush(stdout);
             nextLine += std::chrono::seconds(1);
         }
@@ -186,7 +186,7 @@ bool Host::sendToPlugin(const nlohmann::json& step) {
     if (!engine)
         throw std::runtime_error("The UI engine is not running");
     const std::string message = step["send"].dump();
-    fmt::print("   UI -> plug-in: {}\n", message);
+    fmt::print(options_.report, "   UI -> plug-in: {}\n", message);
     const tavloctl::ReplyFuture reply = tavloctl::sendJson(engine, message);
     // The plug-in handles the message in its next flight loop; only the queries are answered.
     if (!kQueryTypes.contains(messageType(message))) {
@@ -201,12 +201,12 @@ bool Host::sendToPlugin(const nlohmann::json& step) {
             break;
     }
     if (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        fmt::print("   the plug-in did not answer {}\n", message);
+        fmt::print(options_.report, "   the plug-in did not answer {}\n", message);
         return false;
     }
     const std::optional<tavloctl::Bytes>& answer = reply.get();
     if (answer && !answer->empty())
-        fmt::print("   plug-in -> UI (reply): {}\n", tavloctl::text(*answer));
+        fmt::print(options_.report, "   plug-in -> UI (reply): {}\n", tavloctl::text(*answer));
     return true;
 }
 
@@ -215,12 +215,12 @@ bool Host::expectSent(const nlohmann::json& step) {
     const std::vector<std::string> sent = tavloctl::receivedJson(tavloctl::activeEngine());
     for (std::size_t i = sentSeen_; i < sent.size(); ++i) {
         if (messageType(sent[i]) == wanted) {
-            fmt::print("   plug-in -> UI: {}\n", sent[i].size() > 160 ? sent[i].substr(0, 157) + "..." : sent[i]);
+            fmt::print(options_.report, "   plug-in -> UI: {}\n", sent[i].size() > 160 ? sent[i].substr(0, 157) + "..." : sent[i]);
             sentSeen_ = i + 1;
             return true;
         }
     }
-    fmt::print("   expected the plug-in to send \"{}\"; it did not\n", wanted);
+    fmt::print(options_.report, "   expected the plug-in to send \"{}\"; it did not\n", wanted);
     return false;
 }
 
@@ -260,11 +260,11 @@ bool Host::screenshot(const nlohmann::json& step) {
         throw std::runtime_error("A screenshot is of \"scene\" or \"mainWindow\", not \"" + of + "\"");
     }
     if (!written) {
-        fmt::print("   could not write the screenshot {}\n", file.string());
+        fmt::print(options_.report, "   could not write the screenshot {}\n", file.string());
         return false;
     }
     screenshots_.push_back(file.string());
-    fmt::print("   screenshot {}\n", file.string());
+    fmt::print(options_.report, "   screenshot {}\n", file.string());
     return true;
 }
 
@@ -272,44 +272,44 @@ bool Host::expectLog(const nlohmann::json& step) const {
     const std::string text = step.value("contains", std::string());
     if (LogSummary::read(logFile()).contains(text))
         return true;
-    fmt::print("   expected the log to contain \"{}\"; it does not\n", text);
+    fmt::print(options_.report, "   expected the log to contain \"{}\"; it does not\n", text);
     return false;
 }
 
 void Host::printReport() const {
     const LogSummary log = LogSummary::read(logFile());
     const double budget = 1000.0 / framesPerSecond_;
-    fmt::print("\n== report\n");
-    fmt::print("frames run: {}\n", frames_.count());
-    fmt::print("main-thread time per frame with the plug-in: median {:.3f} ms, 99th percentile {:.3f} ms, maximum "
+    fmt::print(options_.report, "\n== report\n");
+    fmt::print(options_.report, "frames run: {}\n", frames_.count());
+    fmt::print(options_.report, "main-thread time per frame with the plug-in: median {:.3f} ms, 99th percentile {:.3f} ms, maximum "
                "{:.3f} ms (budget {:.1f} ms at {:.0f} frames a second)\n",
                milliseconds(frames_.median()), milliseconds(frames_.percentile99()), milliseconds(frames_.maximum()),
                budget, framesPerSecond_);
     const double share = std::max(0.0, milliseconds(frames_.median()) - milliseconds(baseline_.median()));
-    fmt::print("the stand-in's own frame without the plug-in: median {:.3f} ms; the plug-in's share: median {:.3f} ms "
+    fmt::print(options_.report, "the stand-in's own frame without the plug-in: median {:.3f} ms; the plug-in's share: median {:.3f} ms "
                "({:.2f} % of the budget; drawing done by Mesa's software renderer on the CPU included)\n",
                milliseconds(baseline_.median()), share, 100.0 * share / budget);
     const auto airports = countCachedAirports(pluginRoot() / "db" / "apt");
     if (airports)
-        fmt::print("airports indexed: {} default, {} custom", airports->defaultAirports, airports->customAirports);
+        fmt::print(options_.report, "airports indexed: {} default, {} custom", airports->defaultAirports, airports->customAirports);
     else
-        fmt::print("airports indexed: none (no cache)");
+        fmt::print(options_.report, "airports indexed: none (no cache)");
     if (indexTime_)
-        fmt::print(", ready {:.2f} s after start ({})", std::chrono::duration<double>(*indexTime_).count(),
+        fmt::print(options_.report, ", ready {:.2f} s after start ({})", std::chrono::duration<double>(*indexTime_).count(),
                    warmStart_ ? "warm start from the cache" : "indexed from the apt.dat files");
-    fmt::print("\nfiles the plug-in wrote: {}\n", written_.size());
+    fmt::print(options_.report, "\nfiles the plug-in wrote: {}\n", written_.size());
     for (const auto& file : written_)
-        fmt::print("  {}\n", file.string());
-    fmt::print("log lines by level:");
+        fmt::print(options_.report, "  {}\n", file.string());
+    fmt::print(options_.report, "log lines by level:");
     for (const auto& [level, count] : log.linesByLevel)
-        fmt::print(" {} {}", level, count);
-    fmt::print("\nwarnings and errors: {}\n", log.warningsAndErrors.size());
+        fmt::print(options_.report, " {} {}", level, count);
+    fmt::print(options_.report, "\nwarnings and errors: {}\n", log.warningsAndErrors.size());
     for (const auto& line : log.warningsAndErrors)
-        fmt::print("  {}\n", line);
-    fmt::print("screenshots: {}\n", screenshots_.size());
+        fmt::print(options_.report, "  {}\n", line);
+    fmt::print(options_.report, "screenshots: {}\n", screenshots_.size());
     for (const auto& file : screenshots_)
-        fmt::print("  {}\n", file);
-    fmt::print("log: {}\n", logFile().string());
+        fmt::print(options_.report, "  {}\n", file);
+    fmt::print(options_.report, "log: {}\n", logFile().string());
 }
 
 }  // namespace simhost

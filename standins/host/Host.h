@@ -6,6 +6,7 @@
 #include "Scenario.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ namespace simhost {
 struct HostOptions {
     std::filesystem::path simulatorRoot;   // holds Resources/plugins/Quorin/lin_x64/Quorin.xpl
     std::filesystem::path outputFolder;    // screenshots
+    std::FILE* report = stdout;            // where the narrative and the report go
     int screenWidth = 1280;
     int screenHeight = 720;
 };
