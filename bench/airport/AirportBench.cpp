@@ -1,6 +1,8 @@
 // Airport database benchmarks over a synthetic global apt.dat written to a temporary folder at start:
 // reading and splitting the file into lines (the baseline), parsing it, the first start that parses and
-// caches it, a start from the cache, one nearest-airport lookup, and a stop requested mid-parse.
+// caches it, a start from the cache (against reading the cache file), one nearest-airport lookup, and a
+// stop requested at ten points through a load. The peak memory of a cold and of a warm index is that of
+// a child process that does nothing else.
 #include "SyntheticAptDat.h"
 #include "framework/airport/AirportDb.h"
 #include "framework/airport/AptFileReader.h"
@@ -12,6 +14,9 @@
 #include <simctl/sim.h>
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,6 +39,14 @@ struct Data {
         fs::create_directories(aptFile.parent_path());
         std::ofstream(root / "Custom Scenery" / "scenery_packs.ini") << "I\n1000 Version\nSCENERY\n\n";
         stats = quorin::bench::writeSyntheticAptDat(aptFile, kAirports);
+        useRoot();
+    }
+    // The simulator folder made by another process.
+    explicit Data(const fs::path& existingRoot) : root(existingRoot) {
+        aptFile = root / kDefaultPack / "Earth nav data" / "apt.dat";
+        useRoot();
+    }
+    void useRoot() {
         simctl::reset();
         simctl::setSystemRoot(root);
         environment = std::make_shared<XpEnvironment>();
@@ -45,23 +58,13 @@ struct Data {
     std::shared_ptr<XpEnvironment> environment;   // the database keeps only a weak reference
 };
 
+std::unique_ptr<Data> childData;   // set in a child process that measures one index
+
 Data& data() {
+    if (childData)
+        return *childData;
     static Data instance;
     return instance;
-}
-
-// Peak resident memory since the last reset, in MiB (Linux: VmHWM, reset through clear_refs). Freed
-// memory that the allocator still holds is given back first, so that it does not count as the peak.
-void resetPeakMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double peakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
 }
 
 double fileMiB(const fs::path& file) { return static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0); }
@@ -84,6 +87,26 @@ std::unique_ptr<AirportDb> load(const fs::path& cache) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return db;
+}
+
+constexpr const char* kIndexOnly = "--index-only";
+
+// The peak resident memory, in MiB, of a child process that starts this program to index the synthetic
+// file with the cache in `cache` (cold when the folder is new, warm otherwise) and ends.
+double childIndexPeakMiB(const fs::path& cache) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string root = data().root.string();
+    const std::string folder = cache.string();
+    char* const args[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(kIndexOnly),
+                          const_cast<char*>(root.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, args, environ) != 0)
+        return -1.0;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;   // KiB on Linux
 }
 
 // The two baselines: the file split into line views of a large buffer (as the reader does), and read
@@ -153,20 +176,17 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ColdIndex(benchmark::State& state) {
     quorin::test::TempDir caches("quorin-airport-bench-cache");
     int round = 0;
-    double peak = 0.0;
     double cacheMiB = 0.0;
     double seconds = 0.0;
     std::size_t airports = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path cache = caches.path() / std::to_string(round++);
-        resetPeakMemory();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         auto db = load(cache);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        peak = peakMemoryMiB();
         airports = db->getDefaultAirports().size();
         db.reset();
         cacheMiB = fileMiB(cache / "data.mdb");
@@ -175,7 +195,7 @@ void BM_ColdIndex(benchmark::State& state) {
     }
     seconds /= static_cast<double>(state.iterations());
     state.counters["airports"] = static_cast<double>(airports);
-    state.counters["peak_MiB"] = peak;
+    state.counters["peak_MiB"] = childIndexPeakMiB(caches.path() / "child");
     state.counters["cache_MiB"] = cacheMiB;
     state.counters["x_views"] = seconds / viewSplitSeconds();
     state.counters["x_getline"] = seconds / getlineSplitSeconds();
@@ -193,20 +213,32 @@ const fs::path& warmCache() {
     return cache;
 }
 
+// Reading the cache file's bytes: the baseline of a warm start.
+double cacheReadSeconds() {
+    static const double seconds = bestOf3([] {
+        std::ifstream in(warmCache() / "data.mdb", std::ios::binary);
+        std::vector<char> chunk(1 << 20);
+        std::size_t bytes = 0;
+        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+            bytes += static_cast<std::size_t>(in.gcount());
+        return bytes;
+    });
+    return seconds;
+}
+
 void BM_WarmStart(benchmark::State& state) {
     const fs::path& cache = warmCache();
+    const double baseline = cacheReadSeconds();
     quorin::test::TempDir logs("quorin-airport-bench-log");
     if (state.range(0))
         yarlo::logger::LogService::getInstance().init(logs.path(), yarlo::logger::LogService::trace);
-    double peak = 0.0;
+    double seconds = 0.0;
     std::size_t airports = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         auto db = load(cache);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        peak = peakMemoryMiB();
         airports = db->getDefaultAirports().size();
         db.reset();
         state.ResumeTiming();
@@ -214,7 +246,9 @@ void BM_WarmStart(benchmark::State& state) {
     yarlo::logger::LogService::getInstance().teardown();
     yarlo::logger::LogService::getInstance().setLogLevel(yarlo::logger::LogService::info);
     state.counters["airports"] = static_cast<double>(airports);
-    state.counters["peak_MiB"] = peak;
+    if (!state.range(0))
+        state.counters["peak_MiB"] = childIndexPeakMiB(cache);
+    state.counters["x_cache_read"] = seconds / static_cast<double>(state.iterations()) / baseline;
     state.SetLabel(state.range(0) ? "trace log" : "no log");
 }
 BENCHMARK(BM_WarmStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -230,27 +264,45 @@ void BM_NearestAirport(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestAirport)->Unit(benchmark::kMicrosecond);
 
-// The destructor's time when it comes while the default file is being parsed, at 0.3 to 0.8 s into it.
-void BM_StopMidParse(benchmark::State& state) {
+// The destructor's time (the loader ended and everything it built released) when it comes at ten
+// points through a whole load, at 5 %, 15 %, ... 95 % of the time it takes: cold (parse and cache) or
+// warm (from the cache).
+void BM_StopMidLoad(benchmark::State& state) {
+    const bool warm = state.range(0) != 0;
     quorin::test::TempDir caches("quorin-airport-bench-stop");
+    const auto folder = [&](int round) { return warm ? warmCache() : caches.path() / std::to_string(round); };
+    const double loadSeconds = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        load(folder(-1));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }();
     int round = 0;
     double longest = 0.0;
     for (auto _ : state) {
-        auto db = startDb(caches.path() / std::to_string(round));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 100 * (round++ % 6)));
+        const double at = (0.05 + 0.1 * (round % 10)) * loadSeconds;
+        auto db = startDb(folder(round++));
+        db->onSceneryLoaded();
+        std::this_thread::sleep_for(std::chrono::duration<double>(at));
         const auto asked = std::chrono::steady_clock::now();
         db.reset();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
         longest = std::max(longest, seconds);
         state.SetIterationTime(seconds);
     }
+    state.counters["load_ms"] = loadSeconds * 1000.0;
     state.counters["longest_ms"] = longest * 1000.0;
+    state.SetLabel(warm ? "warm" : "cold");
 }
-BENCHMARK(BM_StopMidParse)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+BENCHMARK(BM_StopMidLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == kIndexOnly) {
+        childData = std::make_unique<Data>(argv[2]);
+        load(argv[3]);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     const auto& generated = data().stats;
     std::printf("synthetic apt.dat: %llu airports, %llu lines, %.1f MiB\n",

@@ -8,7 +8,9 @@
 
 #include <glm/vec2.hpp>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace gfx {
 struct RenderParams;
 }
 
+class CompactStartupLocations;
 class GroundRoute;
 class StartupLocationModel;
 class TaxiRoutingNetwork;
@@ -58,8 +61,20 @@ public:
     void setLightBeacon(const Coordinate& value) { lightBeacon = value; }
     const std::vector<std::shared_ptr<Coordinate>>& getWindsocks() const { return windsocks; }
     void addWindsock(const Coordinate& windsock);
-    const std::vector<std::shared_ptr<StartupLocationModel>>& getStartupLocations() const { return startupLocs; }
+    const std::vector<std::shared_ptr<StartupLocationModel>>& getStartupLocations() const {
+        unpackStartupLocs();
+        return startupLocs;
+    }
     void addStartupLoc(const StartupLocationModel& location);
+    // For the readers: the location is kept compactly and made an object when the locations are first
+    // asked for, then linked to the airport that `linkParts` named (not to the location's own airport).
+    void addCompactStartupLoc(const StartupLocationModel& location);
+    void adoptCompactStartupLocs(std::unique_ptr<CompactStartupLocations> locations);
+    std::size_t getStartupLocationCount() const;
+    // Moves freshly read start-up locations, taxi nodes and edges into their compact forms.
+    void packParts();
+    // Links the start-up locations and the network to `self`, the shared pointer that holds this airport.
+    void linkParts(const std::shared_ptr<Airport>& self);
     std::shared_ptr<TaxiRoutingNetwork> getTaxiNetwork() const { return taxiNetwork; }
     // Takes ownership of the network; the previous one is released.
     void setTaxiNetwork(TaxiRoutingNetwork* network);
@@ -87,6 +102,14 @@ public:
     void serialize(Archive& archive);
 
 private:
+    void unpackStartupLocs() const {
+        if (startupLocsPacked.load(std::memory_order_acquire))
+            unpackCompactStartupLocs();
+    }
+    void unpackCompactStartupLocs() const;
+    template <class Archive>
+    void saveStartupLocs(Archive& archive) const;
+
     std::string name;
     std::string icao;
     std::string iata;
@@ -95,13 +118,19 @@ private:
     double latitude = 0.0;
     bool wuxSupport = false;
     std::string wuxPath;
-    std::vector<std::shared_ptr<StartupLocationModel>> startupLocs;
+    // Filled from `compactStartupLocs` on first use by const members too.
+    mutable std::vector<std::shared_ptr<StartupLocationModel>> startupLocs;
     std::shared_ptr<TaxiRoutingNetwork> taxiNetwork;
     std::vector<std::shared_ptr<Runway>> runways;
     Coordinate viewpoint;
     Coordinate lightBeacon;
     std::vector<std::shared_ptr<Coordinate>> windsocks;
     glm::vec2 localCoordsReference{0.0f, 0.0f};
+    std::weak_ptr<Airport> self;
+    // The start-up locations while none was asked for; guarded by compactMutex.
+    mutable std::mutex compactMutex;
+    mutable std::unique_ptr<CompactStartupLocations> compactStartupLocs;
+    mutable std::atomic<bool> startupLocsPacked{false};
 };
 
 }  // namespace yarlo

@@ -15,6 +15,15 @@
 
 #include <fmt/format.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+#include <limits>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -31,6 +40,43 @@ constexpr const char* kLoaderTag = "airportdb-loader";
 constexpr const char* kGlobalSceneryAirportsDir = "Global Scenery/Global Airports/";
 
 std::string_view view(const lmdb::val& value) { return {value.data(), value.size()}; }
+
+// The environment maps the whole cache file, and the values that a read hands out lie in that map. Pages
+// of it that were read stay in the page cache when they are dropped from the mapping (it is read-only,
+// nothing is lost; a later read maps them again), so that the records a load walked through do not
+// stay resident in the process as well as the airports made of them.
+class ReadPages {
+public:
+    void add(const lmdb::val& value) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(value.data());
+        low_ = std::min(low_, begin);
+        high_ = std::max(high_, begin + value.size());
+        bytes_ += value.size();
+    }
+    // Drops the pages between the lowest and the highest value seen since the last drop.
+    void drop() {
+#if defined(__linux__)
+        if (high_ > low_) {
+            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const std::uintptr_t first = low_ / page * page;
+            const std::uintptr_t end = (high_ + page - 1) / page * page;
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+        }
+#endif
+        low_ = std::numeric_limits<std::uintptr_t>::max();
+        high_ = 0;
+        bytes_ = 0;
+    }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    std::uintptr_t low_ = std::numeric_limits<std::uintptr_t>::max();
+    std::uintptr_t high_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+// Record bytes read between two drops of the read pages.
+constexpr std::size_t kDropReadPagesEvery = 16u << 20;
 
 bool fileExists(const fs::path& path) {
     std::error_code ec;
@@ -294,6 +340,7 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
     auto& log = LogService::getInstance();
     log.log(LogService::info, kTag, "loading airports[{}] from cache...", prefix);
     std::size_t count = 0;
+    ReadPages readPages;
     {
         CacheReadTransaction read(env, mapGrowthMutex);
         auto cursor = lmdb::cursor::open(read, dbi);
@@ -321,10 +368,12 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
                 } catch (const std::exception& e) {
                     throw CacheDamageError(fmt::format("record {:?} cannot be read: {}", view(key), e.what()));
                 }
-                for (const auto& location : airport->getStartupLocations())
-                    location->setAirport(airport);
-                if (const auto network = airport->getTaxiNetwork())
-                    network->setAirport(airport);
+                airport->packParts();
+                airport->linkParts(airport);
+                readPages.add(value);
+                // The transaction holds the map in place: it cannot grow or be replaced meanwhile.
+                if (readPages.bytes() >= kDropReadPagesEvery)
+                    readPages.drop();
                 const std::string icao = airport->getICAO();
                 {
                     std::lock_guard lock(airportsMutex);
@@ -335,6 +384,8 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
                 log.log(LogService::debug, kTag, "loaded airport[{}] from cache", icao);
             }
         }
+        // While the transaction holds the map in place.
+        readPages.drop();
     }
     log.log(LogService::info, kTag, "loaded {} airports[{}] from cache", count, prefix);
 }

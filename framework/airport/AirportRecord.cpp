@@ -7,6 +7,8 @@
 #include "framework/airport/AirportRecord.h"
 
 #include "framework/airport/Airport.h"
+#include "framework/airport/CompactStartupLocations.h"
+#include "framework/airport/CompactTaxiNetwork.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 
@@ -270,6 +272,19 @@ struct IdSet {
     }
 };
 
+// The same bytes as Text and Name write, from the compact forms.
+void saveText(RecordOutputArchive& ar, std::string_view text) {
+    ar.saveSize(text.size());
+    ar.saveBinary(text.data(), text.size());
+}
+template <typename Enum>
+void saveName(RecordOutputArchive& ar, std::uint8_t value) {
+    saveText(ar, enumName(static_cast<Enum>(value)));
+}
+void saveFlag(RecordOutputArchive& ar, bool value) { ar.saveNumber(static_cast<std::uint8_t>(value ? 1 : 0)); }
+// A reference met for the first time, as Ref writes it before the object's body.
+void saveNewReference(RecordOutputArchive& ar) { ar.saveNumber(cereal::detail::msb_32bit | ar.newObjectId()); }
+
 // Reads from bytes held elsewhere, without copying them.
 class ViewInBuffer : public std::streambuf {
 public:
@@ -311,16 +326,100 @@ void TaxiRoutingEdge::serialize(Archive& ar) {
        List<TaxiEdgeActiveZone>{activeZones});
 }
 
+// The record of a compact network is the one its objects would give.
+template <>
+void TaxiRoutingNetwork::saveCompact(RecordOutputArchive& ar) const {
+    const CompactTaxiNetwork& arrays = *compact;
+    ar.saveSize(arrays.nodes.size());
+    for (const CompactTaxiNetwork::Node& node : arrays.nodes) {
+        ar.saveNumber(node.id);
+        saveNewReference(ar);
+        saveFlag(ar, node.valid);
+        ar.saveNumber(node.id);
+        saveText(ar, arrays.textOf(node.name));
+        saveName<TaxiRoutingNodeType>(ar, node.type);
+        ar.saveNumber(node.longitude);
+        ar.saveNumber(node.latitude);
+    }
+    ar.saveSize(arrays.edges.size());
+    for (const CompactTaxiNetwork::Edge& edge : arrays.edges) {
+        saveNewReference(ar);
+        saveFlag(ar, edge.valid);
+        ar.saveNumber(edge.start);
+        ar.saveNumber(edge.end);
+        saveName<TaxiRoutingEdgeDirection>(ar, edge.direction);
+        saveName<TaxiRoutingEdgeLocation>(ar, edge.location);
+        saveName<AircraftWidthCode>(ar, edge.widthCode);
+        saveText(ar, arrays.textOf(edge.identifier));
+        ar.saveSize(edge.zoneCount);
+        for (std::uint32_t z = 0; z < edge.zoneCount; ++z) {
+            const CompactTaxiNetwork::Zone& zone = arrays.zones[edge.zonesBegin + z];
+            saveName<TaxiRoutingEdgeActiveZoneType>(ar, zone.type);
+            ar.saveSize(zone.runwayCount);
+            for (std::uint32_t r = 0; r < zone.runwayCount; ++r)
+                saveText(ar, arrays.textOf(arrays.runways[zone.runwaysBegin + r]));
+        }
+    }
+    const std::unordered_set<TaxiNodeId> followMe = arrays.followMeSet();
+    ar.saveSize(followMe.size());
+    for (const TaxiNodeId id : followMe)
+        ar.saveNumber(id);
+}
+
 template <class Archive>
 void TaxiRoutingNetwork::serialize(Archive& ar) {
-    ar(NodeTable{nodes}, List<std::shared_ptr<TaxiRoutingEdge>>{edges}, IdSet{validFollowMeStartNodes});
+    if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
+        std::lock_guard lock(compactMutex);
+        if (compact) {
+            saveCompact(ar);
+            return;
+        }
+        ar(NodeTable{nodes}, List<std::shared_ptr<TaxiRoutingEdge>>{edges}, IdSet{validFollowMeStartNodes});
+    } else {
+        ar(NodeTable{nodes}, List<std::shared_ptr<TaxiRoutingEdge>>{edges}, IdSet{validFollowMeStartNodes});
+    }
+}
+
+template <>
+void Airport::saveStartupLocs(RecordOutputArchive& ar) const {
+    std::lock_guard lock(compactMutex);
+    if (!compactStartupLocs) {
+        ar(List<std::shared_ptr<StartupLocationModel>>{startupLocs});
+        return;
+    }
+    const CompactStartupLocations& arrays = *compactStartupLocs;
+    ar.saveSize(arrays.locations.size());
+    for (const CompactStartupLocations::Location& location : arrays.locations) {
+        saveNewReference(ar);
+        saveText(ar, arrays.textOf(location.name));
+        saveName<StartupLocType>(ar, location.type);
+        saveFlag(ar, location.legacy);
+        saveFlag(ar, location.dataValid);
+        saveFlag(ar, location.metaValid);
+        ar.saveNumber(location.longitude);
+        ar.saveNumber(location.latitude);
+        ar.saveNumber(location.heading);
+        ar.saveSize(location.airplaneTypeCount);
+        for (std::uint32_t i = 0; i < location.airplaneTypeCount; ++i)
+            saveName<StartupLocAirpType>(ar, arrays.airplaneTypes[location.airplaneTypesBegin + i]);
+        saveText(ar, arrays.textOf(location.airlineCode));
+        saveName<AircraftWidthCode>(ar, location.widthCode);
+        saveName<StartupLocOpType>(ar, location.operationType);
+    }
 }
 
 template <class Archive>
 void Airport::serialize(Archive& ar) {
-    ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
-       List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks},
-       List<std::shared_ptr<StartupLocationModel>>{startupLocs}, Ref<TaxiRoutingNetwork>{taxiNetwork, true});
+    if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
+        ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
+           List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks});
+        saveStartupLocs(ar);
+        ar(Ref<TaxiRoutingNetwork>{taxiNetwork, true});
+    } else {
+        ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
+           List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks},
+           List<std::shared_ptr<StartupLocationModel>>{startupLocs}, Ref<TaxiRoutingNetwork>{taxiNetwork, true});
+    }
 }
 
 template void Airport::serialize<RecordOutputArchive>(RecordOutputArchive&);

@@ -23,7 +23,7 @@ pugi::xml_node Airport::appendXMLChild(pugi::xml_node& parent) const {
     appendDouble(element, "longitude", longitude);
     for (const auto& runway : runways)
         runway->appendXMLChild(element);
-    for (const auto& location : startupLocs)
+    for (const auto& location : getStartupLocations())
         location->appendXMLChild(element);
     if (taxiNetwork)
         taxiNetwork->appendXMLChild(element);

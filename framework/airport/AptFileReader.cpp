@@ -4,6 +4,7 @@
 #include "framework/airport/AptLineReader.h"
 #include "framework/airport/AptNumbers.h"
 #include "framework/airport/AptRowFields.h"
+#include "framework/airport/CompactTaxiNetwork.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "framework/core/logger/LogService.h"
@@ -56,7 +57,8 @@ std::optional<unsigned long> rowCode(std::string_view line) {
 
 class Parser {
 public:
-    Parser(bool wuxSupport, std::string wuxPath) : wuxSupport_(wuxSupport), wuxPath_(std::move(wuxPath)) {}
+    Parser(bool wuxSupport, std::string wuxPath, bool compact)
+        : wuxSupport_(wuxSupport), wuxPath_(std::move(wuxPath)), compact_(compact) {}
 
     void handle(std::string_view line, unsigned long code);
     // Completes the airport in progress; called at the end of the file.
@@ -70,16 +72,26 @@ private:
     void completeStartupLocation();
     void forgetNetwork();
     void addEdge(std::string_view line);
+    void addCompactEdge(std::string_view line);
+    void storeCompactEdge();
+    void addStartupLoc(Airport& airport, const StartupLocationModel& location);
     void readMetadata(std::string_view line);
 
     bool wuxSupport_;
     std::string wuxPath_;
+    bool compact_;
     std::vector<std::shared_ptr<Airport>> completed_;
     std::shared_ptr<Airport> current_;
     std::optional<StartupLocationModel> pendingLocation_;
     TaxiRoutingNetwork* network_ = nullptr;          // owned by the current airport
     TaxiRoutingEdge* lastEdge_ = nullptr;            // owned by the network, or by refusedEdge_
     std::unique_ptr<TaxiRoutingEdge> refusedEdge_;
+    // Compact: the network's arrays being filled, and the last edge, stored with its zones once the
+    // rows after it are read.
+    CompactTaxiNetwork::Builder builder_;
+    std::optional<TaxiRoutingEdge> compactEdge_;
+    bool compactEdgeAccepted_ = false;
+    bool compactEdgeFollowMe_ = false;
 };
 
 void Parser::handle(std::string_view line, unsigned long code) {
@@ -108,7 +120,7 @@ void Parser::handle(std::string_view line, unsigned long code) {
             StartupLocationModel location(current_);
             location.init(line);
             if (location.isValid())
-                current_->addStartupLoc(location);
+                addStartupLoc(*current_, location);
         }
         break;
     case AptFileFieldCode::LightBeacon:
@@ -161,22 +173,35 @@ void Parser::handle(std::string_view line, unsigned long code) {
         if (current_) {
             network_ = new TaxiRoutingNetwork(current_);
             current_->setTaxiNetwork(network_);
+            if (compact_) {
+                auto arrays = std::make_unique<CompactTaxiNetwork>();
+                builder_.start(*arrays);
+                network_->adoptCompact(std::move(arrays));
+            }
         }
         break;
     case AptFileFieldCode::TaxiRoutingNode:
-        if (network_) {
+        if (network_ && compact_) {
+            TaxiRoutingNode node;
+            node.init(line);
+            builder_.addNode(node);
+        } else if (network_) {
             auto node = std::make_shared<TaxiRoutingNode>();
             node->init(line);
             network_->addNode(node);
         }
         break;
     case AptFileFieldCode::TaxiRoutingEdge:
-        if (network_)
+        if (network_ && compact_)
+            addCompactEdge(line);
+        else if (network_)
             addEdge(line);
         break;
     case AptFileFieldCode::TaxiRoutingEdgeActiveZone:
         if (lastEdge_)
             lastEdge_->parseActiveZone(line);
+        else if (compactEdge_)
+            compactEdge_->parseActiveZone(line);
         break;
     case AptFileFieldCode::TaxiRoutingEdgeTruck:
         break;
@@ -208,6 +233,7 @@ void Parser::startAirport(std::string_view line) {
     if (fields.size() <= 5)
         return;
     current_ = std::make_shared<Airport>();
+    current_->linkParts(current_);
     current_->setWuxSupport(wuxSupport_);
     current_->setWuxPath(wuxPath_);
     current_->setElevation(apt::toInt(fields[1]) * kFeetToMetres);
@@ -225,6 +251,31 @@ void Parser::addEdge(std::string_view line) {
     if (!network_->addEdge(raw))
         refusedEdge_.reset(raw);
     lastEdge_ = raw;
+}
+
+// As addEdge, into the compact arrays: the network would take a valid edge whose nodes it holds, and
+// decides then whether its nodes are follow-me start candidates.
+void Parser::addCompactEdge(std::string_view line) {
+    storeCompactEdge();
+    TaxiRoutingEdge edge;
+    edge.init(line);
+    compactEdgeAccepted_ = builder_.accepts(edge);
+    compactEdgeFollowMe_ = edge.getLocation() != TaxiRoutingEdgeLocation::runway &&
+                           !edge.isOnActiveZone(TaxiRoutingNetwork::activeZoneFlags);
+    compactEdge_ = std::move(edge);
+}
+
+void Parser::storeCompactEdge() {
+    if (compactEdge_ && compactEdgeAccepted_)
+        builder_.addEdge(*compactEdge_, compactEdgeFollowMe_);
+    compactEdge_.reset();
+}
+
+void Parser::addStartupLoc(Airport& airport, const StartupLocationModel& location) {
+    if (compact_)
+        airport.addCompactStartupLoc(location);
+    else
+        airport.addStartupLoc(location);
 }
 
 void Parser::readMetadata(std::string_view line) {
@@ -250,7 +301,7 @@ void Parser::completeStartupLocation() {
     const auto owner = pendingLocation_->getAirport().lock();
     if (pendingLocation_->isValid()) {
         if (owner)
-            owner->addStartupLoc(*pendingLocation_);
+            addStartupLoc(*owner, *pendingLocation_);
     } else {
         LogService::getInstance().log(LogService::warn, kTag, "Invalid startup location, airport: {} -> {}",
                                       owner ? owner->getName() : std::string(),
@@ -260,6 +311,8 @@ void Parser::completeStartupLocation() {
 }
 
 void Parser::forgetNetwork() {
+    storeCompactEdge();
+    builder_.finish();
     network_ = nullptr;
     lastEdge_ = nullptr;
     refusedEdge_.reset();
@@ -314,13 +367,13 @@ void addInOrder(std::vector<std::shared_ptr<Airport>>& completed, AptFileReader:
 }
 
 AptFileReader::Result readOnThisThread(const std::filesystem::path& aptFile, bool wuxSupport, const std::string& wuxPath,
-                                       const std::atomic<bool>& stop) {
+                                       const std::atomic<bool>& stop, bool compact) {
     AptFileReader::Result result;
     apt::LineReader reader(aptFile);
     if (!reader.isOpen())
         return result;
     result.opened = true;
-    Parser parser(wuxSupport, wuxPath);
+    Parser parser(wuxSupport, wuxPath, compact);
     result.complete = parseLines([&](std::string_view& line) { return reader.next(line); }, parser, stop, true);
     parser.finish();
     addInOrder(parser.completed(), result);
@@ -419,10 +472,10 @@ struct ParsedBlock {
 };
 
 ParsedBlock parseBlock(const std::string& bytes, bool atFileStart, bool wuxSupport, const std::string& wuxPath,
-                       const std::atomic<bool>& stop) {
+                       const std::atomic<bool>& stop, bool compact) {
     LogService::Capture capture;
     ParsedBlock parsed;
-    Parser parser(wuxSupport, wuxPath);
+    Parser parser(wuxSupport, wuxPath, compact);
     std::string_view rest(bytes);
     const auto next = [&rest](std::string_view& line) {
         if (rest.empty())
@@ -440,7 +493,8 @@ ParsedBlock parseBlock(const std::string& bytes, bool atFileStart, bool wuxSuppo
 }
 
 AptFileReader::Result readInParallel(const std::filesystem::path& aptFile, bool wuxSupport, const std::string& wuxPath,
-                                     const std::atomic<bool>& stop, unsigned threads, std::size_t blockBytes) {
+                                     const std::atomic<bool>& stop, unsigned threads, std::size_t blockBytes,
+                                     bool compact) {
     AptFileReader::Result result;
     BlockReader blocks(aptFile);
     if (!blocks.isOpen())
@@ -466,8 +520,8 @@ AptFileReader::Result readInParallel(const std::filesystem::path& aptFile, bool 
         }
         if (!blocks.next(block, blockBytes))
             break;
-        running.push_back(std::async(std::launch::async, [bytes = std::move(block), atFileStart, wuxSupport, &wuxPath, &stop] {
-            return parseBlock(bytes, atFileStart, wuxSupport, wuxPath, stop);
+        running.push_back(std::async(std::launch::async, [bytes = std::move(block), atFileStart, wuxSupport, &wuxPath, &stop, compact] {
+            return parseBlock(bytes, atFileStart, wuxSupport, wuxPath, stop, compact);
         }));
         block = std::string();
         atFileStart = false;
@@ -489,8 +543,9 @@ AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, 
     // A pipe is read line by line as it is fed; only a whole file can be cut into blocks.
     std::error_code error;
     if (threads == 1 || !std::filesystem::is_regular_file(aptFile, error))
-        return readOnThisThread(aptFile, wuxSupport, wuxPath, stop);
-    return readInParallel(aptFile, wuxSupport, wuxPath, stop, threads, std::max<std::size_t>(options.blockBytes, 1));
+        return readOnThisThread(aptFile, wuxSupport, wuxPath, stop, options.compact);
+    return readInParallel(aptFile, wuxSupport, wuxPath, stop, threads, std::max<std::size_t>(options.blockBytes, 1),
+                          options.compact);
 }
 
 }  // namespace yarlo

@@ -14,6 +14,18 @@
 
 namespace yarlo {
 
+// How an apt.dat file is read. The result and the log lines are the same either way.
+struct AptFileReadOptions {
+    // Threads that parse; 1 reads the file line by line on the calling thread, 0 takes one per core.
+    // What is not a regular file (a pipe) is always read line by line.
+    unsigned threads;
+    // Parallel reading parses blocks of about this size, cut where an airport starts.
+    std::size_t blockBytes;
+    // Taxi nodes, edges and start-up locations kept in compact arrays until they are asked for, or
+    // made objects at once.
+    bool compact = true;
+};
+
 class AptFileReader {
 public:
     struct Result {
@@ -22,14 +34,7 @@ public:
         bool complete = false;   // false: `stop` ended the reading before the end of the file
     };
 
-    // How the file is read. The result and the log lines are the same either way.
-    struct Options {
-        // Threads that parse; 1 reads the file line by line on the calling thread, 0 takes one per core.
-        // What is not a regular file (a pipe) is always read line by line.
-        unsigned threads;
-        // Parallel reading parses blocks of about this size, cut where an airport starts.
-        std::size_t blockBytes;
-    };
+    using Options = AptFileReadOptions;
     static constexpr Options kDefaultOptions{0, 4 << 20};
 
     // Every airport of the file gets the WUX flag and path of its pack. Reading stops before the next

@@ -66,6 +66,8 @@ public:
     void serialize(Archive& archive);
 
 private:
+    friend class CompactStartupLocations;
+
     std::weak_ptr<Airport> airport;
     bool isLegacy = false;
     bool dataValid = false;

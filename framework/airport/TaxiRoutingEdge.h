@@ -46,6 +46,8 @@ public:
     void serialize(Archive& archive);
 
 private:
+    friend class CompactTaxiNetwork;
+
     void readLocation(std::string_view field);
 
     bool valid = false;

@@ -8,8 +8,10 @@
 #include <glm/vec4.hpp>
 #include <lemon/list_graph.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -22,6 +24,7 @@ struct RenderParams;
 }
 
 class Airport;
+class CompactTaxiNetwork;
 class GroundRoute;
 
 class TaxiRoutingNetwork {
@@ -56,8 +59,8 @@ public:
     static const std::vector<TaxiRoutingEdgeActiveZoneType> ilsZoneFlags;
 
     // Without an airport link: the cache reader makes networks this way and links them afterwards.
-    TaxiRoutingNetwork() = default;
-    explicit TaxiRoutingNetwork(const std::shared_ptr<Airport>& airport) : airport(airport) {}
+    TaxiRoutingNetwork();
+    explicit TaxiRoutingNetwork(const std::shared_ptr<Airport>& airport);
     ~TaxiRoutingNetwork();
     TaxiRoutingNetwork(const TaxiRoutingNetwork&) = delete;
     TaxiRoutingNetwork& operator=(const TaxiRoutingNetwork&) = delete;
@@ -70,11 +73,28 @@ public:
     // Takes ownership of a valid edge whose two nodes are stored; a refused edge stays the caller's.
     bool addEdge(TaxiRoutingEdge* edge);
 
-    std::size_t getNodeCount() const { return nodes.size(); }
-    std::size_t getEdgeCount() const { return edges.size(); }
-    const std::map<TaxiNodeId, std::shared_ptr<TaxiRoutingNode>>& getNodes() const { return nodes; }
-    const std::vector<std::shared_ptr<TaxiRoutingEdge>>& getEdges() const { return edges; }
-    const std::unordered_set<TaxiNodeId>& getValidFollowMeStartNodes() const { return validFollowMeStartNodes; }
+    // Takes nodes and edges kept compactly (the network holding none yet); their objects are made when
+    // first asked for.
+    void adoptCompact(std::unique_ptr<CompactTaxiNetwork> compact);
+
+    // Moves freshly read nodes and edges into the compact form; nothing changes when another owner
+    // holds one of them or a node is stored under another id than its own.
+    void packContents();
+
+    std::size_t getNodeCount() const;
+    std::size_t getEdgeCount() const;
+    const std::map<TaxiNodeId, std::shared_ptr<TaxiRoutingNode>>& getNodes() const {
+        unpack();
+        return nodes;
+    }
+    const std::vector<std::shared_ptr<TaxiRoutingEdge>>& getEdges() const {
+        unpack();
+        return edges;
+    }
+    const std::unordered_set<TaxiNodeId>& getValidFollowMeStartNodes() const {
+        unpack();
+        return validFollowMeStartNodes;
+    }
     // Erases the node entries that hold no node.
     void trimNodes();
     std::string getGraphStatistics() const;
@@ -134,13 +154,26 @@ public:
 private:
     // The node stored under `id`, without inserting an entry.
     std::shared_ptr<TaxiRoutingNode> findNode(TaxiNodeId id) const;
+    // Makes the node and edge objects from the compact form, once; from any thread.
+    void unpack() const {
+        if (packed.load(std::memory_order_acquire))
+            unpackCompact();
+    }
+    void unpackCompact() const;
+    template <class Archive>
+    void saveCompact(Archive& archive) const;
 
     std::weak_ptr<Airport> airport;
     lemon::ListDigraph graph;
     std::map<TaxiNodeId, lemon::ListDigraph::Node> graphNodeById;
-    std::unordered_set<TaxiNodeId> validFollowMeStartNodes;
-    std::map<TaxiNodeId, std::shared_ptr<TaxiRoutingNode>> nodes;
-    std::vector<std::shared_ptr<TaxiRoutingEdge>> edges;
+    // Filled from `compact` on first use by const members too.
+    mutable std::unordered_set<TaxiNodeId> validFollowMeStartNodes;
+    mutable std::map<TaxiNodeId, std::shared_ptr<TaxiRoutingNode>> nodes;
+    mutable std::vector<std::shared_ptr<TaxiRoutingEdge>> edges;
+    // The contents while no object was asked for; guarded by compactMutex, `packed` says whether it holds them.
+    mutable std::mutex compactMutex;
+    mutable std::unique_ptr<CompactTaxiNetwork> compact;
+    mutable std::atomic<bool> packed{false};
     bool debugDrawingGeometries = true;
     bool debugDrawingLabels = true;
     std::vector<DebugPoint> debugPoints;

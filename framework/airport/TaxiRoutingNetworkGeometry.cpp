@@ -59,6 +59,7 @@ std::string debugEdgeLabel(const TaxiRoutingEdge& edge) {
 }  // namespace
 
 void TaxiRoutingNetwork::updateLocalCoords() {
+    unpack();
     const auto owner = airport.lock();
     if (!owner) {
         LogService::getInstance().log(LogService::error, "taxi_routing_nework", "can't update local coords, airport is invalid");
@@ -92,6 +93,7 @@ void TaxiRoutingNetwork::updateLocalCoords() {
 }
 
 double TaxiRoutingNetwork::getLocalEdgeDistance(const TaxiRoutingEdge& edge) const {
+    unpack();
     const auto start = findNode(edge.getStartNodeId());
     const auto end = findNode(edge.getEndNodeId());
     if (!edge.isValid() || !start || !end)
@@ -100,6 +102,7 @@ double TaxiRoutingNetwork::getLocalEdgeDistance(const TaxiRoutingEdge& edge) con
 }
 
 std::optional<float> TaxiRoutingNetwork::getEdgeHeading(const TaxiRoutingEdge& edge) const {
+    unpack();
     const auto start = findNode(edge.getStartNodeId());
     const auto end = findNode(edge.getEndNodeId());
     if (!edge.isValid() || !start || !end)
@@ -110,6 +113,7 @@ std::optional<float> TaxiRoutingNetwork::getEdgeHeading(const TaxiRoutingEdge& e
 
 std::shared_ptr<TaxiRoutingNode> TaxiRoutingNetwork::getNearestFollowMeStartNode(const glm::dvec3& position,
                                                                                  double heading, double headingWeight) {
+    unpack();
     trimNodes();
     const double weight = headingWeight > 0.0 ? headingWeight : 0.0;
     double best = kLargest;
@@ -133,6 +137,7 @@ std::shared_ptr<TaxiRoutingNode> TaxiRoutingNetwork::getNearestFollowMeStartNode
 
 void TaxiRoutingNetwork::getNearestEdge(const glm::dvec3& position, glm::dvec3& nearestPoint,
                                         std::shared_ptr<TaxiRoutingEdge>& edge, double& distance) const {
+    unpack();
     nearestPoint = glm::dvec3(0.0);
     edge.reset();
     distance = kLargest;
@@ -160,6 +165,7 @@ void TaxiRoutingNetwork::getNearestEdge(const glm::dvec3& position, glm::dvec3& 
 
 void TaxiRoutingNetwork::getNearestEdgeDirected(const glm::dvec3& position, double heading, glm::dvec3& point,
                                                 std::shared_ptr<TaxiRoutingEdge>& edge, bool searchAhead) const {
+    unpack();
     const glm::dvec3 ahead = math::headingVector(heading * kDegreesToRadians);
     const glm::dvec3 behind = math::headingVector(math::reverseHeading(heading) * kDegreesToRadians);
     const glm::dvec2 origin(position.x, position.z);

@@ -113,6 +113,7 @@ std::shared_ptr<GroundRoute> TaxiRoutingNetwork::calculateParkingRoute(const glm
                                                                        double destinationHeading,
                                                                        AircraftWidthCode widthCode,
                                                                        double approachDistance) {
+    unpack();
     const auto owner = airport.lock();
     if (!owner) {
         LogService::getInstance().log(LogService::error, kTag, "can't calculate parking route, invalid airport");
@@ -234,6 +235,7 @@ std::shared_ptr<GroundRoute> TaxiRoutingNetwork::calculateParkingRoute(const glm
 
 std::vector<std::shared_ptr<TaxiRoutingNetwork::RunwayEntryRoute>> TaxiRoutingNetwork::calculateRunwayEntryRoutes(
     const glm::dvec2& position, double heading, const std::string& runwayId, AircraftWidthCode widthCode) {
+    unpack();
     std::vector<std::shared_ptr<RunwayEntryRoute>> result;
     const auto owner = airport.lock();
     if (!owner) {

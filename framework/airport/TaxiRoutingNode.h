@@ -43,6 +43,8 @@ public:
     void serialize(Archive& archive);
 
 private:
+    friend class CompactTaxiNetwork;
+
     glm::dvec2 geoPosition{0.0};
     glm::dvec3 cachedLocalPosition{0.0};
     bool valid = false;

@@ -107,6 +107,7 @@ pugi::xml_node TaxiRoutingEdge::appendXMLChild(pugi::xml_node& parent) const {
 }
 
 void TaxiRoutingNetwork::init(const pugi::xml_node& element) {
+    unpack();
     // Nodes first, wherever they stand in the document, so that the edges find them.
     for (const pugi::xml_node nodeElement : element.children("taxi_routing_node")) {
         auto node = std::make_shared<TaxiRoutingNode>();
@@ -122,6 +123,7 @@ void TaxiRoutingNetwork::init(const pugi::xml_node& element) {
 }
 
 pugi::xml_node TaxiRoutingNetwork::appendXMLChild(pugi::xml_node& parent) const {
+    unpack();
     pugi::xml_node element = parent.append_child("taxi_routing_network");
     for (const auto& [id, node] : nodes)
         if (node)

@@ -1,6 +1,7 @@
-// The apt.dat reader parsing blocks of a file on several threads gives what the plain line-by-line
-// reading gives: the same airports with every part, in the same map order, the same cache records and
-// the same log lines in the same order.
+// The apt.dat reader parsing blocks of a file on several threads, keeping taxi networks and start-up
+// locations in compact arrays, gives what the plain line-by-line reading into objects gives: the same
+// airports with every part, in the same map order, the same cache records (written from the compact
+// arrays and again from the objects made of them) and the same log lines in the same order.
 #include "framework/airport/AirportRecord.h"
 #include "framework/airport/AptFileReader.h"
 #include "tests/framework/airport/AirportTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 using yarlo::AptFileReader;
 
@@ -17,6 +19,7 @@ struct Reading {
     std::vector<std::string> order;     // codes in map order
     std::vector<std::string> airports;  // each airport's canonical text, in map order
     std::vector<std::string> records;   // each airport's cache record, in map order
+    std::vector<std::string> recordsAfterUse;   // the same, written once every part was asked for
     std::string log;                    // without the time stamps
     bool opened = false;
     bool complete = false;
@@ -27,27 +30,41 @@ Reading readWith(const std::filesystem::path& file, const AptFileReader::Options
     quorin::test::LogCapture log;
     std::atomic<bool> stop{false};
     const auto result = AptFileReader::read(file, true, "pack/wux.xml", stop, options);
-    Reading reading{{}, {}, {}, {}, result.opened, result.complete};
+    Reading reading;
+    reading.opened = result.opened;
+    reading.complete = result.complete;
     for (const auto& [icao, airport] : result.airports) {
         reading.order.push_back(icao);
-        reading.airports.push_back(quorin::test::describe(*airport));
         reading.records.push_back(yarlo::writeAirportRecord(*airport));
         if (const auto network = airport->getTaxiNetwork())
             reading.nodes += network->getNodeCount();
+        const std::size_t locations = airport->getStartupLocationCount();
+        reading.airports.push_back(quorin::test::describe(*airport));
+        EXPECT_EQ(locations, airport->getStartupLocations().size()) << icao;
+        for (const auto& location : airport->getStartupLocations())
+            EXPECT_EQ(location->getAirport().lock(), airport) << icao;
+        if (const auto network = airport->getTaxiNetwork()) {
+            EXPECT_EQ(network->getAirport().lock(), airport) << icao;
+            EXPECT_EQ(network->getNodeCount(), network->getNodes().size()) << icao;
+        }
+        reading.recordsAfterUse.push_back(yarlo::writeAirportRecord(*airport));
     }
     reading.log = std::regex_replace(log.text(), std::regex(R"(^\[[0-9.]+\] )", std::regex::multiline), "");
     return reading;
 }
 
 void expectSameReading(const std::filesystem::path& file, std::size_t expectedAirports) {
-    const Reading plain = readWith(file, {1, 0});
+    const Reading plain = readWith(file, {1, 0, false});
     ASSERT_TRUE(plain.opened);
     ASSERT_EQ(plain.order.size(), expectedAirports);
-    // From blocks of single airports to the whole file in one block, on two to eight threads.
-    const AptFileReader::Options parallel[] = {{2, 1}, {3, 700}, {8, 4096}, {4, 1 << 16}, {8, 4 << 20}};
+    EXPECT_EQ(plain.recordsAfterUse, plain.records);
+    // Compact, line by line, then from blocks of single airports to the whole file in one block, on
+    // two to eight threads, and blocks into objects.
+    const AptFileReader::Options parallel[] = {{1, 0}, {2, 1}, {3, 700}, {8, 4096}, {4, 1 << 16}, {8, 4 << 20},
+                                               {3, 700, false}};
     for (const auto& options : parallel) {
         SCOPED_TRACE(::testing::Message() << file.filename() << " threads " << options.threads << " blocks of "
-                                          << options.blockBytes);
+                                          << options.blockBytes << (options.compact ? " compact" : " objects"));
         const Reading blocks = readWith(file, options);
         EXPECT_EQ(blocks.opened, plain.opened);
         EXPECT_EQ(blocks.complete, plain.complete);
@@ -56,6 +73,7 @@ void expectSameReading(const std::filesystem::path& file, std::size_t expectedAi
         for (std::size_t i = 0; i < plain.airports.size(); ++i) {
             EXPECT_EQ(blocks.airports[i], plain.airports[i]) << plain.order[i];
             EXPECT_EQ(blocks.records[i], plain.records[i]) << plain.order[i];
+            EXPECT_EQ(blocks.recordsAfterUse[i], plain.records[i]) << plain.order[i];
         }
         EXPECT_EQ(blocks.log, plain.log);
     }
@@ -89,7 +107,27 @@ TEST(AptFileReaderParallelTest, MixedFileReadsAsInSequence) {
     const auto file = dir.path() / "apt.dat";
     quorin::test::writeText(file, made);
     expectSameReading(file, 33 + 4);
-    EXPECT_NE(readWith(file, {1, 0}).log.find("Skipping a line without a row code: no row code here"), std::string::npos);
+    EXPECT_NE(readWith(file, {1, 0, false}).log.find("Skipping a line without a row code: no row code here"), std::string::npos);
+}
+
+// The compact parts become objects once, whichever thread asks first, while another thread writes the
+// airport's record from them.
+TEST(AptFileReaderParallelTest, CompactPartsServeTwoThreadsAtOnce) {
+    const std::atomic<bool> stop{false};
+    const auto file = quorin::test::realData("apt/multi32-test_apt.dat");
+    const auto plain = AptFileReader::read(file, false, "", stop, {1, 0, false}).airports;
+    const auto compact = AptFileReader::read(file, false, "", stop, {1, 0}).airports;
+    ASSERT_EQ(compact.size(), plain.size());
+    for (const auto& [icao, airport] : compact) {
+        std::string record;
+        std::string text;
+        std::thread writer([&record, &airport = airport] { record = yarlo::writeAirportRecord(*airport); });
+        std::thread reader([&text, &airport = airport] { text = quorin::test::describe(*airport); });
+        writer.join();
+        reader.join();
+        EXPECT_EQ(record, yarlo::writeAirportRecord(*plain.at(icao))) << icao;
+        EXPECT_EQ(text, quorin::test::describe(*plain.at(icao))) << icao;
+    }
 }
 
 TEST(AptFileReaderParallelTest, StopEndsEveryBlock) {
