@@ -12,12 +12,15 @@ using quorin::test::contains;
 
 TEST(PluginWithoutGl, TheStartIsRefusedWithTheLoggedReasonAndNothingLeftRunning) {
     quorin::test::PluginFolder folder;
+    simctl::setRecording(true);
     {
         simhost::PluginModule plugin(folder.binary());
         EXPECT_FALSE(plugin.start());
         EXPECT_TRUE(simctl::windows().empty());
         EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
     }   // unloaded, as the simulator does with a refused plug-in
+    for (const auto& [made, released] : quorin::test::kRegistrations)
+        EXPECT_EQ(simctl::countCalls(made), simctl::countCalls(released)) << made;
     const auto lines = folder.logLines();
     EXPECT_TRUE(contains(lines, "[plugin:info] Quorin 1.0.0+2"));
     EXPECT_TRUE(contains(lines, "Failed to initialize GLAD"));
