@@ -1,6 +1,9 @@
 // `cmake --install` lays out the plug-in folder a pilot copies into the simulator, and the installed
 // binary leaves exactly the simulator's and the engine's functions to its host.
+#include "plugin/Version.h"
 #include "tests/support/TempDir.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,18 @@ TEST_F(InstallTest, LaysOutTheWholePluginFolder) {
     EXPECT_TRUE(fs::is_regular_file(updater));
     EXPECT_NE(fs::status(updater).permissions() & fs::perms::owner_exec, fs::perms::none);
 #endif
+}
+
+TEST_F(InstallTest, TheReleaseAndItsUpdateLinksAreNamedForTheUpdater) {
+    ASSERT_EQ(status, 0);
+    std::ifstream versionFile(plugin() / "version.json");
+    const auto version = nlohmann::json::parse(versionFile);
+    EXPECT_EQ(version.at("version"), quorin::version::string);
+    EXPECT_EQ(version.at("buildNumber"), quorin::version::buildNumber);
+    std::ifstream configFile(plugin() / "updater.json");
+    const auto config = nlohmann::json::parse(configFile);
+    for (const char* link : {"updateInfoLink", "versionsInfoLink"})
+        EXPECT_EQ(config.at(link).get<std::string>().rfind("https://", 0), 0u) << link;
 }
 
 TEST_F(InstallTest, TheInstalledBinaryExportsTheEntryPointsAndNeedsOnlyItsHostAndSystemLibraries) {
