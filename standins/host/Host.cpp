@@ -212,13 +212,19 @@ bool Host::sendToPlugin(const nlohmann::json& step) {
 
 bool Host::expectSent(const nlohmann::json& step) {
     const std::string wanted = step.value("messageType", std::string());
+    const std::string text = step.value("contains", std::string());
     const std::vector<std::string> sent = tavloctl::receivedJson(tavloctl::activeEngine());
-    for (std::size_t i = sentSeen_; i < sent.size(); ++i) {
-        if (messageType(sent[i]) == wanted) {
-            fmt::print(options_.report, "   plug-in -> UI: {}\n", sent[i].size() > 160 ? sent[i].substr(0, 157) + "..." : sent[i]);
-            sentSeen_ = i + 1;
+    // The latest such message since the last one looked at: the state the UI application ends up with.
+    for (std::size_t i = sent.size(); i > sentSeen_; --i) {
+        const std::string& message = sent[i - 1];
+        if (messageType(message) != wanted)
+            continue;
+        fmt::print(options_.report, "   plug-in -> UI: {}\n", message.size() > 400 ? message.substr(0, 397) + "..." : message);
+        sentSeen_ = i;
+        if (message.find(text) != std::string::npos)
             return true;
-        }
+        fmt::print(options_.report, "   expected it to contain {}\n", text);
+        return false;
     }
     fmt::print(options_.report, "   expected the plug-in to send \"{}\"; it did not\n", wanted);
     return false;
