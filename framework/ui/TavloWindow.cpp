@@ -124,6 +124,17 @@ TavloPointerPhase TavloWindow::getTavloPhaseFromMouseState() const {
     return pressed ? kTavloPointerUp : kTavloPointerHover;
 }
 
+void TavloWindow::pressButton(std::int64_t bit) {
+    pressed = true;
+    buttons |= bit;
+}
+
+void TavloWindow::releaseButton(std::int64_t bit) {
+    buttons &= ~bit;
+    if (buttons == 0)
+        pressed = false;
+}
+
 bool TavloWindow::insideContent(float wx, float wy) const {
     return wx >= adjustedMargins[0] && wx <= adjustedMargins[0] + contentWidth && wy >= adjustedMargins[1] &&
            wy <= adjustedMargins[1] + contentHeight;
@@ -252,14 +263,11 @@ bool TavloWindow::onClick(int x, int y, int status) {
     case xplm_MouseDown:
         lastX = x;
         lastY = y;
-        pressed = true;
-        buttons |= kPrimary;
+        pressButton(kPrimary);
         phase = kTavloPointerDown;
         break;
     case xplm_MouseUp:
-        buttons &= ~kPrimary;
-        if (buttons == 0)
-            pressed = false;
+        releaseButton(kPrimary);
         phase = kTavloPointerUp;
         break;
     case xplm_MouseDrag:
@@ -288,14 +296,11 @@ bool TavloWindow::onRightClick(int x, int y, int status) {
     TavloPointerPhase phase;
     switch (status) {
     case xplm_MouseDown:
-        pressed = true;
-        buttons |= kSecondary;
+        pressButton(kSecondary);
         phase = kTavloPointerDown;
         break;
     case xplm_MouseUp:
-        buttons &= ~kSecondary;
-        if (buttons == 0)
-            pressed = false;
+        releaseButton(kSecondary);
         phase = kTavloPointerUp;
         break;
     case xplm_MouseDrag:

@@ -55,6 +55,9 @@ public:
 protected:
     bool hasBinding() const { return binding != nullptr; }
     bool bindingValid() const { return binding && binding->isValid(); }
+    // The pointer state of one button (bit value 1 primary, 2 secondary): pressed while any is held.
+    void pressButton(std::int64_t bit);
+    void releaseButton(std::int64_t bit);
     // Whether a window position lies in the content rectangle (edges included).
     bool insideContent(float wx, float wy) const;
     // The graphics state and frame texture shared by the drawing paths.

@@ -79,10 +79,8 @@ void TavloRegionWindow::onDraw() {
     drawFixedFunctionQuad(texture);
 }
 
-void TavloRegionWindow::releaseButton(int x, int y, std::int64_t bit) {
-    buttons &= ~bit;
-    if (buttons == 0)
-        pressed = false;
+void TavloRegionWindow::sendRelease(int x, int y, std::int64_t bit) {
+    releaseButton(bit);
     const auto [wx, wy] = transformWindowsMouseCoord(x, y);
     binding->sendCursorEvent(kTavloPointerUp, wx, wy, buttons);
 }
@@ -94,13 +92,10 @@ bool TavloRegionWindow::regionClick(int x, int y, int status, std::int64_t bit, 
         const bool inside = insideScreenRegion(x, y);
         TavloPointerPhase phase;
         if (status == xplm_MouseUp) {
-            buttons &= ~bit;
-            if (buttons == 0)
-                pressed = false;
+            releaseButton(bit);
             phase = kTavloPointerUp;
         } else if (inside && status == xplm_MouseDown) {
-            pressed = true;
-            buttons |= bit;
+            pressButton(bit);
             phase = kTavloPointerDown;
         } else if (inside && status == xplm_MouseDrag) {
             phase = kTavloPointerMove;
@@ -119,7 +114,7 @@ bool TavloRegionWindow::regionClick(int x, int y, int status, std::int64_t bit, 
     if (consumed)
         return true;
     if (status == xplm_MouseUp) {
-        releaseButton(x, y, bit);
+        sendRelease(x, y, bit);
         return true;
     }
     return false;

@@ -35,7 +35,7 @@ private:
     // The click of one button (`bit`) in the region modes; `base` is the engine window's handler.
     bool regionClick(int x, int y, int status, std::int64_t bit, bool right);
     // A release the engine window did not take still ends the press.
-    void releaseButton(int x, int y, std::int64_t bit);
+    void sendRelease(int x, int y, std::int64_t bit);
 
     std::shared_ptr<PixelBuffer> pixelBuffer;
     RegionMode regionMode = RegionMode::WholeWindow;

@@ -4,9 +4,12 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <simctl/gl.h>
 #include <tavloctl/engine.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,24 @@ protected:
     std::unique_ptr<yarlo::TavloBinding> binding =
         std::make_unique<yarlo::TavloBinding>(files.assets(), files.icuData());
 };
+
+// One pointer event as the engine received it, for comparing sequences.
+struct Pointer {
+    TavloPointerPhase phase;
+    double x, y;
+    std::int64_t buttons;
+    bool operator==(const Pointer&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Pointer& p) {
+    return out << "{phase " << p.phase << ", " << p.x << ", " << p.y << ", buttons " << p.buttons << "}";
+}
+
+// The stand-in application's title band, as RGB, and whether a pixel shows it.
+inline bool isTitleBand(simctl::gl::Rgba p) {
+    constexpr int r = 0x1e, g = 0x5a, b = 0x8c;
+    return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+}
 
 inline tavloctl::Bytes bytes(const std::string& text) { return tavloctl::Bytes(text.begin(), text.end()); }
 

@@ -22,27 +22,20 @@
 
 namespace {
 
+using quorin::test::Pointer;
+
 using quorin::test::EngineFiles;
 using yarlo::ui::TavloWindow;
 
-// The stand-in application's title band and body, as RGB.
-constexpr simctl::gl::Rgba kTitleBand{0x1e, 0x5a, 0x8c, 0xff};
+using quorin::test::isTitleBand;
+
+// The stand-in application's body, as RGB.
 constexpr simctl::gl::Rgba kBody{0x24, 0x2c, 0x38, 0xff};
 
 bool near(simctl::gl::Rgba a, simctl::gl::Rgba b) {
     return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
 }
 
-struct Pointer {
-    TavloPointerPhase phase;
-    double x, y;
-    std::int64_t buttons;
-    bool operator==(const Pointer&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pointer& p) {
-    return out << "{phase " << p.phase << ", " << p.x << ", " << p.y << ", buttons " << p.buttons << "}";
-}
 
 class TavloWindowTest : public ::testing::Test {
 protected:
@@ -88,7 +81,7 @@ TEST_F(TavloWindowTest, TheEnginesFrameFillsTheWindowTopRowAtTheTop) {
     ASSERT_EQ(tavloctl::lastFrame(engineOf(*window)).width, 400u);
 
     simctl::frame();
-    EXPECT_TRUE(near(simctl::gl::windowPixel(300, 975), kTitleBand)) << "the frame's top rows at the window's top";
+    EXPECT_TRUE(isTitleBand(simctl::gl::windowPixel(300, 975))) << "the frame's top rows at the window's top";
     EXPECT_TRUE(near(simctl::gl::windowPixel(300, 800), kBody));
     EXPECT_TRUE(near(simctl::gl::windowPixel(105, 690), kBody));
     EXPECT_FALSE(near(simctl::gl::windowPixel(600, 800), kBody)) << "nothing drawn beside the window";
@@ -120,7 +113,7 @@ TEST_F(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArri
     ASSERT_EQ(tavloctl::lastFrame(engine).width, 500u);
     simctl::frame();
     simctl::frame();
-    EXPECT_TRUE(near(simctl::gl::windowPixel(550, 975), kTitleBand)) << "the new frame over the grown window";
+    EXPECT_TRUE(isTitleBand(simctl::gl::windowPixel(550, 975))) << "the new frame over the grown window";
     EXPECT_TRUE(near(simctl::gl::windowPixel(550, 590), kBody));
     EXPECT_EQ(tavloctl::windowMetrics(engine).size(), before + 1);
 }

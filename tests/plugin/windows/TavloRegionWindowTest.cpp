@@ -19,25 +19,13 @@
 
 namespace {
 
+using quorin::test::Pointer;
+
 using quorin::TavloRegionWindow;
 using Mode = TavloRegionWindow::RegionMode;
 
-constexpr simctl::gl::Rgba kTitleBand{0x1e, 0x5a, 0x8c, 0xff};
+using quorin::test::isTitleBand;
 
-bool isTitleBand(simctl::gl::Rgba p) {
-    return std::abs(p.r - kTitleBand.r) <= 2 && std::abs(p.g - kTitleBand.g) <= 2 && std::abs(p.b - kTitleBand.b) <= 2;
-}
-
-struct Pointer {
-    TavloPointerPhase phase;
-    double x, y;
-    std::int64_t buttons;
-    bool operator==(const Pointer&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pointer& p) {
-    return out << "{phase " << p.phase << ", " << p.x << ", " << p.y << ", buttons " << p.buttons << "}";
-}
 
 class TavloRegionWindowTest : public ::testing::Test {
 protected:
