@@ -1,5 +1,6 @@
 // One frame of the plug-in when nothing on screen changes: the main window's update (idle engine,
-// airport tracking, camera, layout check) against the camera's frame alone. Prints the ratio.
+// airport tracking, camera, layout check) and its draw callback, against the camera's frame alone.
+// Prints the ratios.
 #include "framework/core/env/XpEnvironment.h"
 #include "plugin/camera/CinemaPresets.h"
 #include "plugin/presets/Overlays.h"
@@ -113,8 +114,22 @@ void mainWindowFrame(benchmark::State& state) {
     }
 }
 
+// The main window's draw callback while the engine's frame stays the same: nothing to upload.
+void mainWindowIdleDraw(benchmark::State& state) {
+    Simulator sim;
+    sim.makeWindow();
+    sim.window->setVisible(true);
+    for (int i = 0; i < 10; ++i) {
+        sim.window->update(kFrame);
+        sim.window->onDraw();
+    }
+    for (auto _ : state)
+        sim.window->onDraw();
+}
+
 BENCHMARK(cameraFrame)->Unit(benchmark::kNanosecond);
 BENCHMARK(mainWindowFrame)->Unit(benchmark::kNanosecond);
+BENCHMARK(mainWindowIdleDraw)->Unit(benchmark::kNanosecond);
 
 // Prints each run and, at the end, the main window's frame as a multiple of the camera's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -126,9 +141,10 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (times.count("cameraFrame") && times.count("mainWindowFrame") && times["cameraFrame"] > 0.0)
-            std::printf("main window frame / camera frame: %.2f (%.0f ns against %.0f ns)\n",
-                        times["mainWindowFrame"] / times["cameraFrame"], times["mainWindowFrame"], times["cameraFrame"]);
+        for (const char* name : {"mainWindowFrame", "mainWindowIdleDraw"})
+            if (times.count("cameraFrame") && times.count(name) && times["cameraFrame"] > 0.0)
+                std::printf("%s / camera frame: %.2f (%.0f ns against %.0f ns)\n", name, times[name] / times["cameraFrame"],
+                            times[name], times["cameraFrame"]);
     }
 
 private:

@@ -156,6 +156,7 @@ void TavloBinding::present(const void* allocation, std::size_t rowBytes, std::si
         if (!allocation || pixelDataSize_ == 0 || rowBytes != width_ * 4 || rows != height_)
             return;
         frameValid_ = true;
+        ++frameSerial_;
         std::memcpy(pixelData_.get(), allocation, pixelDataSize_);
         if (frameCallback_)
             frameCallback_(allocation, rowBytes, rows);
@@ -210,6 +211,7 @@ void TavloBinding::sendWindowMetricsEvent(std::int64_t width, std::int64_t heigh
         height_ = physicalHeight;
         pixelDataSize_ = width_ * height_ * 4;
         pixelData_.reset(new std::uint8_t[pixelDataSize_]());
+        ++frameSerial_;
     }
     TavloWindowMetricsEvent event{};
     event.struct_size = sizeof(TavloWindowMetricsEvent);

@@ -66,6 +66,8 @@ public:
     std::uint64_t getTextureSize() const { return pixelDataSize_; }
     std::uint64_t getTextureWidth() const { return width_; }
     std::uint64_t getTextureHeight() const { return height_; }
+    // Changes whenever the pixel data does (a presented frame, a new surface size); read it under the lock.
+    std::uint64_t getFrameSerial() const { return frameSerial_; }
 
     TavloEngine getEngine() const { return engine_; }
     // The binding keeps only a weak reference: the handler lives as long as its owner keeps it.
@@ -103,6 +105,7 @@ private:
     std::uint64_t width_ = 0;
     std::uint64_t height_ = 0;
     double pixelRatio_ = 1.0;
+    std::uint64_t frameSerial_ = 0;
     std::vector<std::weak_ptr<PlatformChannelHandler>> channelHandlers_;
     std::vector<QueuedTask> taskQueue_;  // a heap ordered by CompareTavloTask
 };

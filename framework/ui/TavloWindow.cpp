@@ -182,16 +182,20 @@ void TavloWindow::onDraw() {
         binding->lockTexture();
         const auto frameWidth = static_cast<GLsizei>(binding->getTextureWidth());
         const auto frameHeight = static_cast<GLsizei>(binding->getTextureHeight());
-        if (!textureNeedsAllocation) {
+        // A frame the texture already holds is not uploaded again: an idle window costs nothing.
+        const bool upload = textureNeedsAllocation || binding->getFrameSerial() != uploadedSerial;
+        if (upload && !textureNeedsAllocation) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frameWidth, frameHeight, GL_BGRA, GL_UNSIGNED_BYTE,
                             binding->getTextureData());
-        } else {
+        } else if (upload) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frameWidth, frameHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          binding->getTextureData());
             textureNeedsAllocation = false;
         }
+        uploadedSerial = binding->getFrameSerial();
         binding->unlockTexture();
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (upload)
+            glGenerateMipmap(GL_TEXTURE_2D);
         if (windowWidth != frameWidth || windowHeight != frameHeight) {
             binding->sendWindowMetricsEvent(nonNegative(windowWidth), nonNegative(windowHeight), 1.0);
             textureNeedsAllocation = true;

@@ -78,6 +78,7 @@ protected:
     unsigned int frameTexture = 0;
     bool firstFrameShown = false;
     bool textureNeedsAllocation = true;
+    std::uint64_t uploadedSerial = 0;   // the binding's frame the texture holds (0: none yet)
     std::shared_ptr<TavloBinding> binding;
     std::map<int, TavloTextInput::KeyCode> keyMap;
     bool pressed = false;

@@ -51,9 +51,18 @@ void TavloRegionWindow::onDraw() {
         const auto frameHeight = static_cast<int>(binding->getTextureHeight());
         if (surfaceWidth == frameWidth && surfaceHeight == frameHeight && !textureNeedsAllocation) {
             binding->lockTexture();
-            pixelBuffer->update(frameWidth, frameHeight, GL_BGRA, binding->getTextureData());
+            if (binding->getFrameSerial() != uploadedSerial) {
+                uploadedSerial = binding->getFrameSerial();
+                streamedUpdates = 0;
+            }
+            const bool stream = streamedUpdates < 2;
+            if (stream) {
+                pixelBuffer->update(frameWidth, frameHeight, GL_BGRA, binding->getTextureData());
+                ++streamedUpdates;
+            }
             binding->unlockTexture();
-            glGenerateMipmap(GL_TEXTURE_2D);
+            if (stream)
+                glGenerateMipmap(GL_TEXTURE_2D);
         } else {
             if (surfaceWidth != frameWidth || surfaceHeight != frameHeight) {
                 binding->sendWindowMetricsEvent(std::max(surfaceWidth, 0), std::max(surfaceHeight, 0), 1.0);
@@ -63,6 +72,8 @@ void TavloRegionWindow::onDraw() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(binding->getTextureWidth()),
                          static_cast<GLsizei>(binding->getTextureHeight()), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          binding->getTextureData());
+            uploadedSerial = binding->getFrameSerial();
+            streamedUpdates = 2;   // the texture holds it already
             binding->unlockTexture();
             glGenerateMipmap(GL_TEXTURE_2D);
             textureNeedsAllocation = false;

@@ -40,6 +40,9 @@ private:
     std::shared_ptr<PixelBuffer> pixelBuffer;
     RegionMode regionMode = RegionMode::WholeWindow;
     int region[4] = {};   // left, top, right, bottom
+    // Updates of the buffer ring with the frame of `uploadedSerial`: it shows a frame one update after
+    // it was handed over, so two updates bring it to the texture; more would copy it for nothing.
+    int streamedUpdates = 0;
 };
 
 }  // namespace quorin

@@ -118,6 +118,17 @@ TEST_F(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArri
     EXPECT_EQ(tavloctl::windowMetrics(engine).size(), before + 1);
 }
 
+TEST_F(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
+    auto window = makeWindow();
+    for (int i = 0; i < 5; ++i)
+        simctl::frame();
+    const auto idle = simctl::gl::readWindowPixels();
+    tavloctl::setStatusText(engineOf(*window), "Cleared to land");
+    tavloctl::flush(engineOf(*window));
+    simctl::frame();
+    EXPECT_NE(simctl::gl::readWindowPixels(), idle) << "the status line appears";
+}
+
 TEST_F(TavloWindowTest, MouseAndRightButtonReachTheEngineInWindowPixelsFromTheTopLeft) {
     auto window = makeWindow();
     simctl::frame();

@@ -91,6 +91,25 @@ TEST_F(TavloRegionWindowTest, AScreenRegionIsTheEnginesSurfaceAndAloneIsDrawn) {
     EXPECT_EQ(tavloctl::windowMetrics(engine).size(), metrics + 1);
 }
 
+TEST_F(TavloRegionWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
+    for (int i = 0; i < 5; ++i)   // the engine draws nothing new: the same frame stays on screen
+        simctl::frame();
+    EXPECT_TRUE(isTitleBand(simctl::gl::windowPixel(300, 975)));
+    const auto idle = simctl::gl::readWindowPixels();
+    simctl::frame();
+    EXPECT_EQ(simctl::gl::readWindowPixels(), idle);
+
+    tavloctl::setStatusText(engine, "Gear down, three green");
+    tavloctl::flush(engine);
+    simctl::frame();   // into the buffer ring
+    simctl::frame();   // on the texture
+    const auto changed = simctl::gl::readWindowPixels();
+    EXPECT_NE(changed, idle) << "the status line appears";
+    for (int i = 0; i < 3; ++i)
+        simctl::frame();
+    EXPECT_EQ(simctl::gl::readWindowPixels(), changed);
+}
+
 TEST_F(TavloRegionWindowTest, InAScreenRegionOnlyTheRegionTakesTheMouseInRegionPositions) {
     coverTheScreen();
     window->setRegionMode(Mode::ScreenRegion);
