@@ -28,6 +28,20 @@ void copyText(char* buffer, const char* text) {
         std::memcpy(buffer, text, std::strlen(text) + 1);
 }
 
+// Runs one entry point's work: anything it throws is logged with the entry point's name and stays here.
+template <typename Body>
+bool contained(LogService::Level level, const char* entryPoint, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        LogService::getInstance().log(level, kTag, "Exception caught on {}: {}", entryPoint, e.what());
+    } catch (...) {
+        LogService::getInstance().log(level, kTag, "Exception caught on {}: {}", entryPoint, "unknown exception");
+    }
+    return false;
+}
+
 // What a start set up before it was refused, undone in reverse order so the simulator can unload us.
 struct StartProgress {
     bool logger = false;
@@ -36,11 +50,7 @@ struct StartProgress {
 
     void undo() {
         if (app) {
-            try {
-                app->onStop();
-            } catch (const std::exception& e) {
-                LogService::getInstance().log(LogService::error, kTag, "Exception caught while undoing the start: {}", e.what());
-            }
+            contained(LogService::error, "XPluginStart while undoing it", [] { app->onStop(); });
             app.reset();
         }
         quorin::Quorin::mainWindow.reset();
@@ -58,7 +68,8 @@ struct StartProgress {
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     StartProgress progress;
-    try {
+    bool started = false;
+    contained(LogService::critical, "XPluginStart", [&] {
         env = std::make_shared<XpEnvironment>();
         yarlo::logger::setPersistentLog(true);
         yarlo::logger::init(env->getPluginRootPath() / "logs", LogService::trace);
@@ -77,8 +88,7 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
 
         if (!quorin::render::loadGlFunctions()) {
             LogService::getInstance().log(LogService::critical, kTag, "Failed to initialize GLAD");
-            progress.undo();
-            return 0;
+            return;
         }
 
         env->getXPlanePrefsPath();   // resolves the simulator root too, before the airport loader reads it
@@ -90,32 +100,28 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
             throw std::runtime_error("Unable to instantiate Quorin!");
         }
         app->onStart();
-        return 1;
-    } catch (const std::exception& e) {
-        LogService::getInstance().log(LogService::critical, kTag, "Exception caught on XPluginStart: {}", e.what());
-    } catch (...) {
-        LogService::getInstance().log(LogService::critical, kTag, "Exception caught on XPluginStart: {}", "unknown exception");
-    }
-    progress.undo();
-    return 0;
+        started = true;
+    });
+    if (!started)
+        progress.undo();
+    return started ? 1 : 0;
 }
 
 PLUGIN_API int XPluginEnable() {
     bool menuAdded = false;
-    try {
+    const bool enabled = contained(LogService::critical, "XPluginEnable", [&] {
         if (app) {
             yarlo::XpSystemService::getInstance().onPluginEnabled("Quorin");
             menuAdded = true;
             app->onEnable();
         }
-    } catch (const std::exception& e) {
-        LogService::getInstance().log(LogService::critical, kTag, "Exception caught on XPluginEnable: {}", e.what());
+    });
+    if (!enabled) {
         // A refused enable takes back what it registered.
-        try {
-            app->onDisable();
-        } catch (const std::exception& inner) {
-            LogService::getInstance().log(LogService::error, kTag, "Exception caught while undoing the enable: {}", inner.what());
-        }
+        contained(LogService::error, "XPluginEnable while undoing it", [] {
+            if (app)
+                app->onDisable();
+        });
         if (menuAdded)
             yarlo::XpSystemService::getInstance().onPluginDisabled();
         return 0;
@@ -127,7 +133,7 @@ PLUGIN_API int XPluginEnable() {
 PLUGIN_API void XPluginReceiveMessage(XPLMPluginID, int message, void* param) {
     if (!app)
         return;
-    try {
+    contained(LogService::error, "XPluginReceiveMessage", [&] {
         switch (message) {
         case XPLM_MSG_PLANE_LOADED:
             if (param == nullptr)   // the user's own aircraft
@@ -139,26 +145,22 @@ PLUGIN_API void XPluginReceiveMessage(XPLMPluginID, int message, void* param) {
         case XPLM_MSG_EXITING_VR: app->onVRModeChanged(false); break;
         default: break;
         }
-    } catch (const std::exception& e) {
-        LogService::getInstance().log(LogService::error, kTag, "Exception caught on XPluginReceiveMessage: {}", e.what());
-    }
+    });
 }
 
 PLUGIN_API void XPluginDisable() {
-    try {
+    contained(LogService::critical, "XPluginDisable", [] {
         LogService::getInstance().log(LogService::info, kTag, "Disabling plugin...");
         if (app) {
             app->onDisable();
             yarlo::XpSystemService::getInstance().onPluginDisabled();
         }
         LogService::getInstance().log(LogService::info, kTag, "Disabled");
-    } catch (const std::exception& e) {
-        LogService::getInstance().log(LogService::critical, kTag, "Exception caught on XPluginDisable: {}", e.what());
-    }
+    });
 }
 
 PLUGIN_API void XPluginStop() {
-    try {
+    contained(LogService::error, "XPluginStop", [] {
         LogService::getInstance().log(LogService::info, kTag, "Stopping plugin...");
         if (app) {
             app->onStop();
@@ -166,14 +168,15 @@ PLUGIN_API void XPluginStop() {
             yarlo::XpSystemService::getInstance().teardown();
         }
         LogService::getInstance().log(LogService::info, kTag, "Stopped");
-    } catch (const std::exception& e) {
-        LogService::getInstance().log(LogService::error, kTag, "Exception caught on XPluginStop: {}", e.what());
-    }
+    });
     try {
         yarlo::logger::teardown();
         yarlo::crash_handler::unregister_crash_handler();
         env.reset();
     } catch (const std::exception& e) {
+        // The log is closed: the simulator's own log gets it.
         XPLMDebugString((std::string("Quorin caught an exception on XPluginStop: ") + e.what()).c_str());
+    } catch (...) {
+        XPLMDebugString("Quorin caught an exception on XPluginStop: unknown exception");
     }
 }
