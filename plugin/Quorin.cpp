@@ -117,8 +117,10 @@ void Quorin::onStop() {
         modelsRenderer->clearScenes();
         modelsRenderer.reset();
     }
+    // A start refused early has made no store yet.
     try {
-        cinemaPresets->removeTempFiles();
+        if (cinemaPresets)
+            cinemaPresets->removeTempFiles();
     } catch (const std::exception& e) {
         LogService::getInstance().log(LogService::error, kTag, "Cannot remove the cinema recordings: {}", e.what());
     }

@@ -146,4 +146,13 @@ TEST_F(PluginLifeTest, AStartRefusedAfterTheLoaderStartedLeavesNothingBehind) {
     EXPECT_NE(lines.back().find("End of log"), std::string::npos) << "the log was closed";
 }
 
+TEST_F(PluginLifeTest, AStartRefusedBeforeAnyStoreIsMadeIsUndoneCleanly) {
+    std::ofstream(folder.root() / "db") << "a file where the cache folder goes";
+    EXPECT_FALSE(plugin->start());
+    plugin.reset();
+    EXPECT_TRUE(simctl::windows().empty());
+    EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
+    EXPECT_TRUE(contains(folder.logLines(), "Exception caught on XPluginStart:"));
+}
+
 }  // namespace
