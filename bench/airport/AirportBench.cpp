@@ -13,9 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <simctl/sim.h>
 
-#include <malloc.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -91,22 +89,38 @@ std::unique_ptr<AirportDb> load(const fs::path& cache) {
 
 constexpr const char* kIndexOnly = "--index-only";
 
+// This process's peak resident memory in MiB (VmHWM: the high-water mark of its own address space,
+// which a new program starts afresh).
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1.0;
+}
+
 // The peak resident memory, in MiB, of a child process that starts this program to index the synthetic
-// file with the cache in `cache` (cold when the folder is new, warm otherwise) and ends.
+// file with the cache in `cache` (cold when the folder is new, warm otherwise) and ends; it writes its
+// peak to a file. (The child's resource usage would count the parent's peak: the spawn shares the
+// parent's address space until the new program runs.)
 double childIndexPeakMiB(const fs::path& cache) {
+    quorin::test::TempDir out("quorin-airport-bench-peak");
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     const std::string root = data().root.string();
     const std::string folder = cache.string();
+    const std::string report = (out.path() / "peak").string();
     char* const args[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(kIndexOnly),
-                          const_cast<char*>(root.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+                          const_cast<char*>(root.c_str()), const_cast<char*>(folder.c_str()),
+                          const_cast<char*>(report.c_str()), nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, args, environ) != 0)
         return -1.0;
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1.0;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;   // KiB on Linux
+    double peak = -1.0;
+    std::ifstream(report) >> peak;
+    return peak;
 }
 
 // The two baselines: the file split into line views of a large buffer (as the reader does), and read
@@ -298,9 +312,10 @@ BENCHMARK(BM_StopMidLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == kIndexOnly) {
+    if (argc == 5 && std::string_view(argv[1]) == kIndexOnly) {
         childData = std::make_unique<Data>(argv[2]);
         load(argv[3]);
+        std::ofstream(argv[4]) << peakMemoryMiB();
         return 0;
     }
     benchmark::Initialize(&argc, argv);

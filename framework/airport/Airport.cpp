@@ -67,7 +67,8 @@ std::size_t Airport::getStartupLocationCount() const {
 void Airport::packParts() {
     if (taxiNetwork)
         taxiNetwork->packContents();
-    unpackStartupLocs();
+    if (startupLocsPacked.load(std::memory_order_acquire))
+        return;
     auto arrays = std::make_unique<CompactStartupLocations>();
     arrays->locations.reserve(startupLocs.size());
     for (const auto& location : startupLocs)
@@ -87,6 +88,23 @@ void Airport::linkParts(const std::shared_ptr<Airport>& owner) {
     }
     if (taxiNetwork)
         taxiNetwork->setAirport(owner);
+}
+
+void Airport::clearRecordFields() {
+    name.clear();
+    icao.clear();
+    iata.clear();
+    wuxSupport = false;
+    wuxPath.clear();
+    longitude = 0.0;
+    latitude = 0.0;
+    elevation = 0.0;
+    runways.clear();
+    viewpoint = Coordinate();
+    lightBeacon = Coordinate();
+    windsocks.clear();
+    adoptCompactStartupLocs(nullptr);
+    taxiNetwork.reset();
 }
 
 void Airport::setTaxiNetwork(TaxiRoutingNetwork* network) { taxiNetwork.reset(network); }

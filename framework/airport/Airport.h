@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pugi {
@@ -109,6 +110,11 @@ private:
     void unpackCompactStartupLocs() const;
     template <class Archive>
     void saveStartupLocs(Archive& archive) const;
+    template <class Archive>
+    void loadStartupLocs(Archive& archive);
+    // Back to a new airport's record fields, after a failed read.
+    void clearRecordFields();
+    friend void readAirportRecord(std::string_view record, Airport& airport, bool compact);
 
     std::string name;
     std::string icao;

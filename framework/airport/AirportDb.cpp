@@ -5,12 +5,14 @@
 #include "framework/airport/AptNumbers.h"
 #include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
+#include "framework/airport/ParallelSlices.h"
 #include "framework/core/logger/LogService.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -54,12 +56,22 @@ AirportDb::AirportDb(std::string dbPath, const std::shared_ptr<XpEnvironment>& e
 AirportDb::~AirportDb() {
     stopRequested = true;
     onSceneryLoaded();
-    reset();
+    try {
+        reset();
+    } catch (const std::exception& e) {
+        LogService::getInstance().log(LogService::error, kTag, "Unable to release the airports: {}", e.what());
+    }
     try {
         if (loaderThread.joinable())
             loaderThread.join();
     } catch (const std::exception& e) {
         LogService::getInstance().log(LogService::error, kTag, "Unable to join the loader thread: {}", e.what());
+    }
+    // What the loader published before it ended.
+    try {
+        reset();
+    } catch (const std::exception& e) {
+        LogService::getInstance().log(LogService::error, kTag, "Unable to release the airports: {}", e.what());
     }
 }
 
@@ -294,10 +306,34 @@ bool AirportDb::writeAptTimestamp(const std::string& aptPath, std::uint64_t last
 }
 
 void AirportDb::reset() {
-    std::lock_guard lock(airportsMutex);
-    defaultAirports.clear();
-    customAirports.clear();
-    positionsStale = true;
+    std::vector<std::shared_ptr<Airport>> released;
+    {
+        std::lock_guard lock(airportsMutex);
+        released.reserve(defaultAirports.size() + customAirports.size());
+        for (AirportMap* map : {&defaultAirports, &customAirports}) {
+            for (auto& entry : *map)
+                released.push_back(std::move(entry.second));
+            map->clear();
+        }
+        for (PositionIndex* positions : {&defaultPositions, &customPositions}) {
+            std::move(positions->airports.begin(), positions->airports.end(), std::back_inserter(released));
+            *positions = PositionIndex();
+        }
+        positionsStale = true;
+    }
+    releaseAirports(released);
+}
+
+// A global index is hundreds of thousands of allocations: they are given back on several threads,
+// outside the lock. Airports that someone else still holds stay alive.
+void AirportDb::releaseAirports(std::vector<std::shared_ptr<Airport>>& airports) {
+    // An airport and its parts come from the allocator's pool of the thread that made them; in address
+    // order each thread mostly gives back to one pool instead of all of them contending for each.
+    std::sort(airports.begin(), airports.end());
+    forEachSlice(airports.size(), kReleaseSlice, [&airports](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            airports[i].reset();
+    });
 }
 
 AirportMap AirportDb::getDefaultAirports() const {

@@ -92,6 +92,17 @@ private:
     void loadDefaultAirports(bool clearCache);
     void loadCustomAirports(bool clearCache);
     void loadAirportsFromCache(const std::string& prefix, AirportMap& airports);
+    // One cache record, read into an airport linked to its parts, or why it could not be.
+    struct DecodedRecord {
+        std::string_view key;
+        std::string_view value;
+        std::shared_ptr<Airport> airport;
+        std::string error;
+    };
+    static constexpr std::size_t kDecodeBatch = 2048;
+    static constexpr std::size_t kDecodeSlice = 64;   // fewer records than this per thread: fewer threads
+    // Decodes the records on several threads; those left when a stop is requested stay without airport.
+    void decodeRecords(std::vector<DecodedRecord>& records) const;
     bool isCustomAptCacheUpToDate(const std::filesystem::path& aptDatPath);
 
     std::shared_ptr<XpEnvironment> lockEnvironment() const;
@@ -106,6 +117,8 @@ private:
     // Opens the environment at `dbPath` (replacing unusable files) with its map size and database handle.
     void openEnvironment();
     void removeEnvironment();
+    static constexpr std::size_t kReleaseSlice = 1024;   // fewer airports than this per thread: fewer threads
+    static void releaseAirports(std::vector<std::shared_ptr<Airport>>& airports);
     // Empties the database and writes its markers and revision.
     void clearDb();
     // Throws CacheDamageError when the keys are out of order or fewer or more than the database holds.

@@ -7,6 +7,7 @@
 #include "framework/airport/AptNumbers.h"
 #include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
+#include "framework/airport/ParallelSlices.h"
 #include "framework/airport/SceneryPacksIniFile.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
@@ -336,11 +337,36 @@ bool AirportDb::isCustomAptCacheUpToDate(const fs::path& aptDatPath) {
     return (fileExists(aptDatPath) ? lastWriteSeconds(aptDatPath) : 0) == storedSeconds;
 }
 
+// The records are decoded a batch at a time on several threads; the keys are checked, and the airports
+// published and logged, in key order on this thread, as one at a time would.
 void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& airports) {
     auto& log = LogService::getInstance();
     log.log(LogService::info, kTag, "loading airports[{}] from cache...", prefix);
     std::size_t count = 0;
     ReadPages readPages;
+    std::vector<DecodedRecord> batch;
+    const auto publish = [&] {
+        decodeRecords(batch);
+        for (DecodedRecord& record : batch) {
+            if (stopRequested)
+                break;
+            log.log(LogService::trace, kTag, "processing {}", record.key);
+            if (!record.airport)
+                throw CacheDamageError(fmt::format("record {:?} cannot be read: {}", record.key, record.error));
+            const std::string icao = record.airport->getICAO();
+            {
+                std::lock_guard lock(airportsMutex);
+                airports[icao] = std::move(record.airport);
+                positionsStale = true;
+            }
+            ++count;
+            log.log(LogService::debug, kTag, "loaded airport[{}] from cache", icao);
+        }
+        batch.clear();
+        // The transaction holds the map in place: it cannot grow or be replaced meanwhile.
+        if (readPages.bytes() >= kDropReadPagesEvery)
+            readPages.drop();
+    };
     {
         CacheReadTransaction read(env, mapGrowthMutex);
         auto cursor = lmdb::cursor::open(read, dbi);
@@ -351,9 +377,16 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
             KeyOrder order;
             order.next(view(key));
             while (cursor.get(key, value, MDB_NEXT)) {
-                log.log(LogService::trace, kTag, "processing {}", view(key));
-                order.next(view(key));
+                try {
+                    order.next(view(key));
+                } catch (const CacheDamageError&) {
+                    publish();
+                    log.log(LogService::trace, kTag, "processing {}", view(key));
+                    throw;
+                }
                 if (!view(key).starts_with(prefix)) {
+                    publish();
+                    log.log(LogService::trace, kTag, "processing {}", view(key));
                     // The end of the range, unless the key is a damaged one in its midst: then the key after
                     // it comes before it.
                     if (cursor.get(key, nullptr, MDB_NEXT))
@@ -362,32 +395,35 @@ void AirportDb::loadAirportsFromCache(const std::string& prefix, AirportMap& air
                 }
                 if (stopRequested)
                     break;
-                auto airport = std::make_shared<Airport>();
-                try {
-                    readAirportRecord(view(value), *airport);
-                } catch (const std::exception& e) {
-                    throw CacheDamageError(fmt::format("record {:?} cannot be read: {}", view(key), e.what()));
-                }
-                airport->packParts();
-                airport->linkParts(airport);
+                batch.push_back({view(key), view(value), nullptr, {}});
                 readPages.add(value);
-                // The transaction holds the map in place: it cannot grow or be replaced meanwhile.
-                if (readPages.bytes() >= kDropReadPagesEvery)
-                    readPages.drop();
-                const std::string icao = airport->getICAO();
-                {
-                    std::lock_guard lock(airportsMutex);
-                    airports[icao] = std::move(airport);
-                    positionsStale = true;
-                }
-                ++count;
-                log.log(LogService::debug, kTag, "loaded airport[{}] from cache", icao);
+                if (batch.size() >= kDecodeBatch)
+                    publish();
             }
+            if (!stopRequested)
+                publish();
         }
         // While the transaction holds the map in place.
         readPages.drop();
     }
     log.log(LogService::info, kTag, "loaded {} airports[{}] from cache", count, prefix);
+}
+
+void AirportDb::decodeRecords(std::vector<DecodedRecord>& records) const {
+    forEachSlice(records.size(), kDecodeSlice, [&records, this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && !stopRequested; ++i) {
+            DecodedRecord& record = records[i];
+            try {
+                auto airport = std::make_shared<Airport>();
+                readAirportRecord(record.value, *airport);
+                airport->packParts();
+                airport->linkParts(airport);
+                record.airport = std::move(airport);
+            } catch (const std::exception& e) {
+                record.error = e.what();
+            }
+        }
+    });
 }
 
 std::vector<std::string> AirportDb::getSceneryPackIniCustomSceneryPaths() {

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <istream>
+#include <limits>
 #include <streambuf>
 
 namespace yarlo {
@@ -52,9 +54,74 @@ std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_SAVE_FUNCTION_NAME(RecordOutput
     ar.saveNumber(value);
 }
 
+// Reads the records that this program writes, with the taxi network and the start-up locations straight
+// into their compact forms. What it does not expect (another byte order, a reference to an object met
+// before or out of the writer's sequence, node ids out of order, too few bytes) ends it: the record is
+// then read again with cereal's archive, which gives any record its meaning and any damage its message.
+class CompactRecordArchive : public cereal::InputArchive<CompactRecordArchive, cereal::AllowEmptyClassElision> {
+public:
+    explicit CompactRecordArchive(std::string_view bytes) : InputArchive(this), rest_(bytes) {
+        if (number<std::uint8_t>() != (std::endian::native == std::endian::little ? 1 : 0))
+            throw cereal::Exception("another byte order");
+    }
+    void loadBinary(void* data, std::size_t size) {
+        if (size > rest_.size())
+            throw cereal::Exception("record cut short");
+        std::memcpy(data, rest_.data(), size);
+        rest_.remove_prefix(size);
+    }
+    template <typename T>
+    T number() {
+        T value;
+        loadBinary(&value, sizeof(value));
+        return value;
+    }
+    // A count of elements of at least `smallest` bytes each that the rest of the record can hold.
+    std::size_t count(std::size_t smallest) {
+        const auto value = number<cereal::size_type>();
+        if (value > rest_.size() / smallest)
+            throw cereal::Exception("count larger than the record");
+        return static_cast<std::size_t>(value);
+    }
+    std::string_view text() {
+        const std::size_t size = count(1);
+        const std::string_view value = rest_.substr(0, size);
+        rest_.remove_prefix(size);
+        return value;
+    }
+    bool flag() { return number<std::uint8_t>() != 0; }
+    template <typename Enum>
+    std::uint8_t name() {
+        return static_cast<std::uint8_t>(enumFromNameOrInvalid<Enum>(text()));
+    }
+    // The reference `id` must introduce the next object of the writer's numbering.
+    void expectNewObject(std::uint32_t id) {
+        if (id != (cereal::detail::msb_32bit | ++objects_))
+            throw cereal::Exception("reference out of the writer's sequence");
+    }
+
+private:
+    std::string_view rest_;
+    std::uint32_t objects_ = 0;
+};
+
+template <class T>
+std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_LOAD_FUNCTION_NAME(CompactRecordArchive& ar, T& value) {
+    ar.loadBinary(&value, sizeof(value));
+}
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(CompactRecordArchive& ar, cereal::SizeTag<T>& tag) {
+    ar(tag.size);
+}
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(CompactRecordArchive& ar, cereal::BinaryData<T>& data) {
+    ar.loadBinary(data.data, static_cast<std::size_t>(data.size));
+}
+
 constexpr std::size_t kStringChunk = 64 * 1024;
 
-void loadText(InputArchive& ar, std::string& text) {
+template <class A>
+void loadText(A& ar, std::string& text) {
     cereal::size_type count = 0;
     ar(cereal::make_size_tag(count));
     text.clear();
@@ -158,6 +225,17 @@ struct Ref {
     void load(A& ar) {
         std::uint32_t id = 0;
         ar(id);
+        if constexpr (std::is_same_v<A, CompactRecordArchive>) {
+            if (id == 0 && optional) {
+                value.reset();
+                return;
+            }
+            ar.expectNewObject(id);
+            auto object = std::make_shared<T>();
+            ar(*object);
+            value = std::move(object);
+            return;
+        }
         if (id == 0) {
             if (!optional)
                 throw cereal::Exception("Empty reference where an object is required");
@@ -180,11 +258,12 @@ void saveElement(RecordOutputArchive& ar, std::string& element) { ar(Text{elemen
 template <typename T>
 void saveElement(RecordOutputArchive& ar, std::shared_ptr<T>& element) { ar(Ref<T>{element}); }
 
-template <typename T>
-void loadElement(InputArchive& ar, T& element) { ar(element); }
-void loadElement(InputArchive& ar, std::string& element) { loadText(ar, element); }
-template <typename T>
-void loadElement(InputArchive& ar, std::shared_ptr<T>& element) { ar(Ref<T>{element}); }
+template <class A, typename T>
+void loadElement(A& ar, T& element) { ar(element); }
+template <class A>
+void loadElement(A& ar, std::string& element) { loadText(ar, element); }
+template <class A, typename T>
+void loadElement(A& ar, std::shared_ptr<T>& element) { ar(Ref<T>{element}); }
 
 // A list: its count, then the elements; read one element at a time.
 template <typename T>
@@ -366,9 +445,75 @@ void TaxiRoutingNetwork::saveCompact(RecordOutputArchive& ar) const {
         ar.saveNumber(id);
 }
 
+// The smallest number of bytes that an element of each list takes in a record.
+constexpr std::size_t kNodeEntryBytes = 8 + 4 + 1 + 8 + 8 + 8 + 16;
+constexpr std::size_t kEdgeBytes = 4 + 1 + 16 + 3 * 8 + 8 + 8;
+constexpr std::size_t kZoneBytes = 8 + 8;
+constexpr std::size_t kTextBytes = 8;
+constexpr std::size_t kIdBytes = 8;
+constexpr std::size_t kStartupLocationBytes = 4 + 8 + 8 + 3 + 24 + 8 + 8 + 8 + 8;
+
+template <>
+void TaxiRoutingNetwork::loadCompact(CompactRecordArchive& ar) {
+    auto arrays = std::make_unique<CompactTaxiNetwork>();
+    const std::size_t nodeCount = ar.count(kNodeEntryBytes);
+    arrays->nodes.reserve(nodeCount);
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+        CompactTaxiNetwork::Node node;
+        const auto key = ar.number<TaxiNodeId>();
+        ar.expectNewObject(ar.number<std::uint32_t>());
+        node.valid = ar.flag();
+        node.id = ar.number<TaxiNodeId>();
+        // The table in ascending order, each node under its own id: anything else is read as objects.
+        if (node.id != key || (!arrays->nodes.empty() && arrays->nodes.back().id >= key))
+            throw cereal::Exception("node table not in the writer's form");
+        node.name = arrays->addText(ar.text());
+        node.type = ar.name<TaxiRoutingNodeType>();
+        node.longitude = ar.number<double>();
+        node.latitude = ar.number<double>();
+        arrays->nodes.push_back(node);
+    }
+    const std::size_t edgeCount = ar.count(kEdgeBytes);
+    arrays->edges.reserve(edgeCount);
+    for (std::size_t i = 0; i < edgeCount; ++i) {
+        CompactTaxiNetwork::Edge edge;
+        ar.expectNewObject(ar.number<std::uint32_t>());
+        edge.valid = ar.flag();
+        edge.start = ar.number<TaxiNodeId>();
+        edge.end = ar.number<TaxiNodeId>();
+        edge.direction = ar.name<TaxiRoutingEdgeDirection>();
+        edge.location = ar.name<TaxiRoutingEdgeLocation>();
+        edge.widthCode = ar.name<AircraftWidthCode>();
+        edge.identifier = arrays->addText(ar.text());
+        const std::size_t zoneCount = ar.count(kZoneBytes);
+        edge.zonesBegin = static_cast<std::uint32_t>(arrays->zones.size());
+        edge.zoneCount = static_cast<std::uint32_t>(zoneCount);
+        for (std::size_t z = 0; z < zoneCount; ++z) {
+            CompactTaxiNetwork::Zone zone;
+            zone.type = ar.name<TaxiRoutingEdgeActiveZoneType>();
+            const std::size_t runwayCount = ar.count(kTextBytes);
+            zone.runwaysBegin = static_cast<std::uint32_t>(arrays->runways.size());
+            zone.runwayCount = static_cast<std::uint32_t>(runwayCount);
+            for (std::size_t r = 0; r < runwayCount; ++r)
+                arrays->runways.push_back(arrays->addText(ar.text()));
+            arrays->zones.push_back(zone);
+        }
+        arrays->edges.push_back(edge);
+    }
+    const std::size_t idCount = ar.count(kIdBytes);
+    arrays->followMeFromEdges = false;
+    arrays->followMeIds.reserve(idCount);
+    for (std::size_t i = 0; i < idCount; ++i)
+        arrays->followMeIds.push_back(ar.number<TaxiNodeId>());
+    arrays->shrink();
+    adoptCompact(std::move(arrays));
+}
+
 template <class Archive>
 void TaxiRoutingNetwork::serialize(Archive& ar) {
-    if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
+    if constexpr (std::is_same_v<Archive, CompactRecordArchive>) {
+        loadCompact(ar);
+    } else if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
         std::lock_guard lock(compactMutex);
         if (compact) {
             saveCompact(ar);
@@ -408,9 +553,46 @@ void Airport::saveStartupLocs(RecordOutputArchive& ar) const {
     }
 }
 
+template <>
+void Airport::loadStartupLocs(CompactRecordArchive& ar) {
+    auto arrays = std::make_unique<CompactStartupLocations>();
+    const std::size_t count = ar.count(kStartupLocationBytes);
+    arrays->locations.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CompactStartupLocations::Location location;
+        ar.expectNewObject(ar.number<std::uint32_t>());
+        location.name = arrays->addText(ar.text());
+        location.type = ar.name<StartupLocType>();
+        location.legacy = ar.flag();
+        location.dataValid = ar.flag();
+        location.metaValid = ar.flag();
+        location.longitude = ar.number<double>();
+        location.latitude = ar.number<double>();
+        location.heading = ar.number<double>();
+        const std::size_t types = ar.count(kTextBytes);
+        if (types > std::numeric_limits<std::uint16_t>::max())
+            throw cereal::Exception("more airplane types than a compact location holds");
+        location.airplaneTypesBegin = static_cast<std::uint32_t>(arrays->airplaneTypes.size());
+        location.airplaneTypeCount = static_cast<std::uint16_t>(types);
+        for (std::size_t t = 0; t < types; ++t)
+            arrays->airplaneTypes.push_back(ar.name<StartupLocAirpType>());
+        location.airlineCode = arrays->addText(ar.text());
+        location.widthCode = ar.name<AircraftWidthCode>();
+        location.operationType = ar.name<StartupLocOpType>();
+        arrays->locations.push_back(location);
+    }
+    arrays->shrink();
+    adoptCompactStartupLocs(std::move(arrays));
+}
+
 template <class Archive>
 void Airport::serialize(Archive& ar) {
-    if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
+    if constexpr (std::is_same_v<Archive, CompactRecordArchive>) {
+        ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
+           List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks});
+        loadStartupLocs(ar);
+        ar(Ref<TaxiRoutingNetwork>{taxiNetwork, true});
+    } else if constexpr (std::is_same_v<Archive, RecordOutputArchive>) {
         ar(Text{name}, Text{icao}, Text{iata}, Flag{wuxSupport}, Text{wuxPath}, longitude, latitude, elevation,
            List<std::shared_ptr<Runway>>{runways}, viewpoint, lightBeacon, List<std::shared_ptr<Coordinate>>{windsocks});
         saveStartupLocs(ar);
@@ -424,6 +606,7 @@ void Airport::serialize(Archive& ar) {
 
 template void Airport::serialize<RecordOutputArchive>(RecordOutputArchive&);
 template void Airport::serialize<InputArchive>(InputArchive&);
+template void Airport::serialize<CompactRecordArchive>(CompactRecordArchive&);
 
 void writeAirportRecord(const Airport& airport, std::string& out) {
     RecordOutputArchive archive(out);
@@ -436,7 +619,16 @@ std::string writeAirportRecord(const Airport& airport) {
     return record;
 }
 
-void readAirportRecord(std::string_view record, Airport& airport) {
+void readAirportRecord(std::string_view record, Airport& airport, bool compact) {
+    if (compact) {
+        try {
+            CompactRecordArchive archive(record);
+            archive(airport);
+            return;
+        } catch (const std::exception&) {
+            airport.clearRecordFields();
+        }
+    }
     ViewInBuffer buffer(record);
     std::istream stream(&buffer);
     InputArchive archive(stream);

@@ -14,7 +14,9 @@ void writeAirportRecord(const Airport& airport, std::string& out);
 
 // Reads a record into a default-constructed airport. A record that is cut short, names an object it
 // never defined or one of another kind throws an exception derived from std::exception; a count larger
-// than the record can hold fails the same way without allocating for it.
-void readAirportRecord(std::string_view record, Airport& airport);
+// than the record can hold fails the same way without allocating for it. The taxi network and the
+// start-up locations of a record in the writer's own form are kept compactly (made objects when asked
+// for); `compact` false, or any other record, makes them objects at once. The airport is the same.
+void readAirportRecord(std::string_view record, Airport& airport, bool compact = true);
 
 }  // namespace yarlo

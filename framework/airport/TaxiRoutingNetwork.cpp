@@ -42,7 +42,8 @@ void TaxiRoutingNetwork::unpackCompact() const {
 }
 
 void TaxiRoutingNetwork::packContents() {
-    unpack();
+    if (packed.load(std::memory_order_acquire))
+        return;
     auto arrays = std::make_unique<CompactTaxiNetwork>();
     arrays->nodes.reserve(nodes.size());
     for (const auto& [id, node] : nodes) {

@@ -162,6 +162,8 @@ private:
     void unpackCompact() const;
     template <class Archive>
     void saveCompact(Archive& archive) const;
+    template <class Archive>
+    void loadCompact(Archive& archive);
 
     std::weak_ptr<Airport> airport;
     lemon::ListDigraph graph;

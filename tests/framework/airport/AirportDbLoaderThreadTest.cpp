@@ -335,3 +335,26 @@ TEST_F(LoaderThreadTest, StoppingMidParseEndsPromptlyAndTheNextStartCompletes) {
     fullLoad();
     EXPECT_TRUE(log.contains("loading default airports from cache..."));
 }
+
+// More airports than one batch of records decodes at a time: all come back from the cache, and a damaged
+// record far into the range is found and named like one in the first batch.
+TEST_F(LoaderThreadTest, ManyAirportsComeBackInBatches) {
+    std::string text = "I\n1000 Version\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "1 " + std::to_string(i) + " 0 0 Z" + std::to_string(10000 + i) + " Field " + std::to_string(i) +
+                "\n1302 datum_lat " + std::to_string(i % 80) + ".5\n1302 datum_lon " + std::to_string(i % 170) +
+                ".25\n1300 1.5 2.5 90 gate jets Gate " + std::to_string(i) + "\n";
+    sim.writePack(quorin::test::SimulatorFolder::kDefaultPack, text + "99\n");
+    const auto expected = fullLoad();
+    ASSERT_EQ(expected.size(), 5000u + 3u);
+    {
+        LogCapture log;
+        EXPECT_EQ(fullLoad(), expected);
+        EXPECT_TRUE(log.contains("[airportdb:info] loaded 5000 airports[def_airport:] from cache"));
+    }
+    quorin::test::editCache(sim.cache, {{"def_airport:Z14321", "not a record"}});
+    LogCapture log;
+    EXPECT_EQ(fullLoad(), expected);
+    EXPECT_TRUE(log.contains("[airportdb:error] airport cache is damaged (record \"def_airport:Z14321\" cannot be read"));
+    EXPECT_EQ(log.count("Loading airport data from apt file and generating cache"), 3u);
+}

@@ -1,12 +1,14 @@
 // The cache record: byte layout, reference numbering, round trips and damaged records.
 #include "framework/airport/Airport.h"
 #include "framework/airport/AirportRecord.h"
+#include "framework/airport/AptFileReader.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "tests/framework/airport/AirportTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -182,6 +184,65 @@ TEST(AirportRecord, DamagedRecordsFailCleanly) {
     const std::uint32_t unknownId = 7;
     std::memcpy(confused.data() + 271, &unknownId, sizeof(unknownId));
     EXPECT_THROW(readAirportRecord(confused, *restored), std::exception);
+}
+
+// What reading a record gives: the airport's canonical text and its record written again, or the
+// exception's text.
+struct Outcome {
+    std::string airport;
+    std::string record;
+    std::string followMeOrder;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome readWith(std::string_view bytes, bool compact) {
+    Outcome outcome;
+    auto restored = std::make_shared<Airport>();
+    try {
+        readAirportRecord(bytes, *restored, compact);
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+        return outcome;
+    }
+    outcome.record = writeAirportRecord(*restored);   // from the compact forms when they were kept
+    outcome.airport = quorin::test::describe(*restored);
+    if (const auto network = restored->getTaxiNetwork())
+        for (const auto id : network->getValidFollowMeStartNodes())
+            outcome.followMeOrder += std::to_string(id) + ' ';
+    EXPECT_EQ(writeAirportRecord(*restored), outcome.record);   // from the objects
+    return outcome;
+}
+
+// Every real airport's record, whole and damaged byte by byte, reads the same compactly as into objects:
+// the same airport, the same record written again, the same failures with the same messages.
+TEST(AirportRecord, CompactReadingGivesWhatObjectsGive) {
+    const std::atomic<bool> stop{false};
+    std::size_t networks = 0;
+    for (const char* file : {"apt/multi32-test_apt.dat", "apt/EGLG-apt.dat"}) {
+        const auto airports = AptFileReader::read(quorin::test::realData(file), true, "pack/wux.xml", stop).airports;
+        for (const auto& [icao, airport] : airports) {
+            SCOPED_TRACE(icao);
+            const std::string bytes = writeAirportRecord(*airport);
+            const Outcome objects = readWith(bytes, false);
+            ASSERT_TRUE(objects.error.empty()) << objects.error;
+            EXPECT_EQ(readWith(bytes, true), objects);
+            networks += airport->getTaxiNetwork() ? 1 : 0;
+        }
+        if (std::string_view(file).find("multi32") != std::string_view::npos) {
+            const std::string bytes = writeAirportRecord(*airports.at("KBJC"));
+            const std::size_t step = bytes.size() / 397 + 1;
+            for (std::size_t at = 0; at < bytes.size(); at += step) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ 0x41);
+                EXPECT_EQ(readWith(damaged, true), readWith(damaged, false)) << "byte " << at;
+                EXPECT_EQ(readWith(std::string_view(bytes).substr(0, at), true),
+                          readWith(std::string_view(bytes).substr(0, at), false))
+                    << "cut at " << at;
+            }
+        }
+    }
+    EXPECT_GE(networks, 5u);
 }
 
 TEST(AirportRecord, AnyNonZeroFlagByteReadsAsTrue) {
