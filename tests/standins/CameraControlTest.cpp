@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A plug-in's camera-control callback that records its calls and supplies a fixed camera.
@@ -16,6 +18,8 @@ struct Controller {
     int keep = 1;
     int calls = 0;
     int losingCalls = 0;
+    int losingWithRecord = 0;   // losing calls that were handed a record
+    int definedOnEntry = 0;     // ordinary calls whose record held a number on entry
     XPLMPluginID calledAs = XPLM_NO_PLUGIN_ID;
 
     static int callback(XPLMCameraPosition_t* out, int losing, void* refcon) {
@@ -23,9 +27,12 @@ struct Controller {
         self->calledAs = XPLMGetMyID();
         if (losing) {
             ++self->losingCalls;
+            self->losingWithRecord += out != nullptr;
             return 0;
         }
         ++self->calls;
+        for (float field : {out->x, out->y, out->z, out->pitch, out->heading, out->roll, out->zoom})
+            self->definedOnEntry += !std::isnan(field);
         *out = self->supplies;
         return self->keep;
     }
@@ -67,9 +74,11 @@ TEST_F(CameraControlTest, ControlledFrameByFrameUntilTheViewChanges) {
         EXPECT_EQ(read().zoom, 2.0f);
     }
     EXPECT_EQ(controller.calledAs, plugin);
+    EXPECT_EQ(controller.definedOnEntry, 0);   // the record's content on entry is undefined
 
     runView("sim/view/chase");
     EXPECT_EQ(controller.losingCalls, 1);   // told at once, inside the command
+    EXPECT_EQ(controller.losingWithRecord, 0);
     EXPECT_EQ(XPLMIsCameraBeingControlled(nullptr), 0);
     EXPECT_EQ(simctl::getInt("sim/graphics/view/view_type"), simctl::kViewChase);
     EXPECT_EQ(simctl::getInt("sim/graphics/view/view_is_external"), 1);
@@ -134,6 +143,7 @@ TEST_F(CameraControlTest, GivingUpAndTakingOver) {
     EXPECT_EQ(simctl::cameraControllingPlugin(), plugin);
     rival.take(xplm_ControlCameraUntilViewChanges);
     EXPECT_EQ(controller.losingCalls, 1);
+    EXPECT_EQ(controller.losingWithRecord, 0);
     EXPECT_EQ(controller.calledAs, plugin);
     EXPECT_EQ(simctl::cameraControllingPlugin(), other);
     simctl::frame();

@@ -22,7 +22,7 @@ XPLM_API void XPLMWorldToLocal(double inLatitude, double inLongitude, double inA
 XPLM_API void XPLMLocalToWorld(double inX, double inY, double inZ,
                                double * outLatitude, double * outLongitude, double * outAltitude);
 XPLM_API void XPLMDrawTranslucentDarkBox(int inLeft, int inTop, int inRight, int inBottom);
-XPLM_API void XPLMDrawString(float * inColorRGB, int inXOffset, int inYOffset, const char * inChar,
+XPLM_API void XPLMDrawString(float * inColorRGB, int inXOffset, int inYOffset, char * inChar,
                              int * inWordWrapWidth, XPLMFontID inFontID);
 
 #endif

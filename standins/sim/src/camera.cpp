@@ -9,12 +9,17 @@
 #include <simctl/datarefs.h>
 #include <simctl/sim.h>
 
+#include <limits>
 #include <optional>
 
 namespace simctl {
 namespace {
 
 constexpr XPLMCameraPosition_t kNeutralCamera{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+// The record a controller is handed holds nothing it may use: a controller that reads it shows.
+constexpr float kUndefined = std::numeric_limits<float>::quiet_NaN();
+constexpr XPLMCameraPosition_t kUndefinedCamera{kUndefined, kUndefined, kUndefined, kUndefined,
+                                                kUndefined, kUndefined, kUndefined};
 
 struct Control {
     XPLMCameraControl_f callback = nullptr;
@@ -35,7 +40,7 @@ CameraState& state() {
     return s;
 }
 
-// The holder is told that it lost the camera; what it writes into the record is not used.
+// The holder is told that it lost the camera; it gets no record then.
 void takeAwayControl() {
     auto& s = state();
     if (!s.controlled)
@@ -43,9 +48,8 @@ void takeAwayControl() {
     const Control lost = s.control;
     s.controlled = false;
     s.control = {};
-    XPLMCameraPosition_t ignored = s.simulator;
     detail::CallingPlugin calling(lost.owner);
-    lost.callback(&ignored, 1, lost.refcon);
+    lost.callback(nullptr, 1, lost.refcon);
 }
 
 void drawCamera() {
@@ -55,7 +59,7 @@ void drawCamera() {
         return;
     }
     const Control control = s.control;
-    XPLMCameraPosition_t camera = s.simulator;
+    XPLMCameraPosition_t camera = kUndefinedCamera;
     int keep = 0;
     {
         detail::CallingPlugin calling(control.owner);

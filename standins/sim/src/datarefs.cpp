@@ -1,4 +1,5 @@
 // Datarefs: the simulator's own (from the areas' built-in tables) and data shared between plug-ins.
+#include "calling_plugin.h"
 #include "core.h"
 
 #include <XPLMDataAccess.h>
@@ -14,7 +15,8 @@ namespace {
 struct Notifier {
     XPLMDataChanged_f function;
     void* refcon;
-    bool operator==(const Notifier&) const = default;
+    XPLMPluginID sharer;
+    bool sameCallback(const Notifier& other) const { return function == other.function && refcon == other.refcon; }
 };
 
 // Dataref objects are never freed: a handle the plug-in keeps in a static stays valid across reset().
@@ -90,11 +92,16 @@ Dataref& named(const std::string& name) {
     return *it->second;
 }
 
+// A write is announced to the other sharers, never to the plug-in that wrote.
 void notify(Dataref& ref) {
+    const XPLMPluginID writer = currentPlugin();
     auto notifiers = ref.notifiers;   // a callback may unshare
-    for (const auto& n : notifiers)
-        if (n.function)
-            n.function(n.refcon);
+    for (const auto& n : notifiers) {
+        if (!n.function || n.sharer == writer)
+            continue;
+        detail::CallingPlugin calling(n.sharer);
+        n.function(n.refcon);
+    }
 }
 
 bool writableByPlugin(Dataref* ref) { return ref && (ref->writable || ref->shared); }
@@ -315,7 +322,7 @@ XPLM_API int XPLMShareData(const char* inDataName, XPLMDataTypeID inDataType, XP
         simctl::define({inDataName, inDataType, true, 0, 0.0});
         ref.shared = true;
     }
-    ref.notifiers.push_back({inNotificationFunc, inNotificationRefcon});
+    ref.notifiers.push_back({inNotificationFunc, inNotificationRefcon, simctl::currentPlugin()});
     return 1;
 }
 
@@ -329,7 +336,9 @@ XPLM_API int XPLMUnshareData(const char* inDataName, XPLMDataTypeID inDataType, 
     if (it == byName.end() || !it->second->defined || !it->second->shared || it->second->types != inDataType)
         return 0;
     auto& notifiers = it->second->notifiers;
-    auto found = std::find(notifiers.begin(), notifiers.end(), simctl::Notifier{inNotificationFunc, inNotificationRefcon});
+    const simctl::Notifier wanted{inNotificationFunc, inNotificationRefcon, simctl::currentPlugin()};
+    auto found = std::find_if(notifiers.begin(), notifiers.end(),
+                              [&](const simctl::Notifier& n) { return n.sameCallback(wanted); });
     if (found == notifiers.end())
         return 0;
     notifiers.erase(found);

@@ -33,7 +33,8 @@ XPLMCameraControlDuration cameraControlDuration();
 
 // The user (or a view command) selects a view: sets the view type and whether it is external, and a
 // plug-in that holds the camera until the view changes loses it (its callback is called at once with
-// the losing-control flag).
+// the losing-control flag and no record). On ordinary calls the record a callback gets holds
+// non-numbers: its content on entry is undefined.
 void selectView(int viewType, bool external);
 
 }  // namespace simctl
