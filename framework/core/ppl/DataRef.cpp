@@ -222,8 +222,6 @@ void DataRef<T>::setVal(std::size_t index, element_type value) {
     if constexpr (isSequence) {
         if (index >= this->cache.size())
             throw std::out_of_range("");
-        if (access_ == ReadOnly)
-            return;
         this->cache[index] = value;
         Kind<T>::set(handle_, &this->cache[index], static_cast<int>(index), 1);
     } else {
@@ -298,7 +296,7 @@ void DataRef<T>::reserve(std::size_t count) {
     if constexpr (isSequence) {
         if (this->cache.size() < count)
             this->cache.resize(count, 0);
-        if (access_ == ReadOnly || count == 0)
+        if (count == 0)
             return;
         Kind<T>::set(handle_, this->cache.data(), 0, static_cast<int>(count));
     } else {

@@ -60,6 +60,7 @@ public:
     DataRef& operator=(const T& value);
     // Copies the other handle's current value into this dataref; handle, name and access stay.
     DataRef& operator=(const DataRef& other);
+    // The sequence kinds write one cached element, and reserve(n) the first n, whatever the access type.
     void setVal(std::size_t index, element_type value);
 
     void save();

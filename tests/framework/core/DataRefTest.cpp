@@ -104,7 +104,7 @@ TEST_F(DataRefTest, ScalarsReadAndWriteThroughTheSimulator) {
     EXPECT_EQ(f.name(), "t/float");
 }
 
-TEST_F(DataRefTest, ReadOnlyHandlesNeverWrite) {
+TEST_F(DataRefTest, ReadOnlyHandlesIgnoreAssignmentsButNotElementWrites) {
     DataRef<float> f("t/float", ReadOnly);
     DataRef<std::vector<float>> floats("t/floats", ReadOnly);
     DataRef<std::string> bytes("t/bytes", ReadOnly);
@@ -114,14 +114,22 @@ TEST_F(DataRefTest, ReadOnlyHandlesNeverWrite) {
     simctl::setFloat("t/float", 1.0f);
     f.undo();
     floats = std::vector<float>(10, 1.0f);
-    floats.reserve();
-    floats.setVal(2, 5.0f);
-    floats.reserve(3);
     bytes = "abc";
     EXPECT_FLOAT_EQ(simctl::getFloat("t/float"), 1.0f);
     EXPECT_EQ(simctl::writeCount("t/float"), 0);
     EXPECT_EQ(simctl::writeCount("t/floats"), 0);
     EXPECT_EQ(simctl::writeCount("t/bytes"), 0);
+
+    // The sequence kinds' element and buffer writes do not look at the access type.
+    floats.reserve();
+    floats.setVal(2, 5.0f);
+    EXPECT_EQ(simctl::getFloatArray("t/floats")[2], 5.0f);
+    floats.reserve(3);   // the first three cached elements: 0, 0, 5
+    EXPECT_EQ(simctl::writeCount("t/floats"), 2);
+    bytes.reserve(2);
+    bytes.setVal(1, 'q');
+    EXPECT_EQ(simctl::getBytes("t/bytes")[1], 'q');
+    EXPECT_EQ(simctl::writeCount("t/bytes"), 2);
 }
 
 TEST_F(DataRefTest, SaveUndoAndChangeTests) {
@@ -219,10 +227,14 @@ TEST_F(DataRefTest, ByteDataReadsUpToTheFirstZero) {
 }
 
 TEST_F(DataRefTest, SharingCreatesTheDataAndPublishesItToTheEditor) {
+    const auto ours = simctl::addPlugin({"Quorin", "/Quorin.xpl", "quorin", ""});
+    const auto other = simctl::addPlugin({"Other", "/Other.xpl", "other", ""});
     const auto editor = simctl::addPlugin({"DRE", "/dre.xpl", "xplanesdk.examples.DataRefEditor", ""});
     simctl::setMessageReceiver(editor, nullptr, true);
+    simctl::setCurrentPlugin(ours);
     struct Watched : DataRef<int> {
         using DataRef<int>::DataRef;
+        using DataRef<int>::operator=;
         int notified = 0;
         void doNotify() override { ++notified; }
     };
@@ -233,8 +245,14 @@ TEST_F(DataRefTest, SharingCreatesTheDataAndPublishesItToTheEditor) {
         EXPECT_EQ(simctl::sentMessages()[0].to, editor);
         EXPECT_EQ(simctl::sentMessages()[0].message, 16777216);
         EXPECT_EQ(simctl::sentMessages()[0].textParam, "quorin/test/shared");
+
+        // Our own writes are not announced to us; another plug-in's are.
+        shared = 3;
+        EXPECT_EQ(shared.notified, 0);
+        simctl::setCurrentPlugin(other);
         DataRef<int> writer("quorin/test/shared", ReadWrite);
         writer = 5;
+        simctl::setCurrentPlugin(ours);
         EXPECT_EQ(shared.notified, 1);
         EXPECT_EQ(static_cast<int>(shared), 5);
     }
@@ -251,12 +269,28 @@ TEST_F(DataRefTest, AFailedSetUpAfterSharingWithdrawsTheShare) {
 
 TEST_F(DataRefTest, SharingWithAMismatchedTypeFails) {
     DataRef<int> first("quorin/test/x", ReadWrite, true, false);
-    testing::internal::CaptureStderr();
+    EXPECT_EQ(XPLMShareData("quorin/test/x", xplmType_Float, nullptr, nullptr), 0);   // the simulator refuses
+
+    // The share call's refusal is an error, not a share: nothing is withdrawn later.
+    struct Sharing : DataRef<int> {
+        using DataRef<int>::DataRef;
+        using DataRef<int>::share;
+    };
+    Sharing second("quorin/test/x", ReadWrite);
     try {
-        DataRef<float> second("quorin/test/y", ReadWrite, false, false);
-        FAIL();
-    } catch (const PPL::NotFoundException&) {
+        second.share(0, true);
+        FAIL() << "a refused share counted as shared";
+    } catch (const PPL::IncompatibleTypeException& e) {
+        EXPECT_STREQ(e.what(), "Could not share data quorin/test/x type mismatch with already existing data.");
     }
-    testing::internal::GetCapturedStderr();
+    simctl::setRecording(true);
+    {
+        Sharing third("quorin/test/x", ReadWrite);
+        third.share(1, false);
+    }
+    EXPECT_EQ(simctl::countCalls("XPLMUnshareData"), 1u);   // only the share that succeeded is withdrawn
+    simctl::setRecording(false);
+    first = 4;
+    EXPECT_EQ(simctl::getInt("quorin/test/x"), 4);
     EXPECT_EQ(simctl::threadFaults(), 0);
 }
