@@ -98,8 +98,15 @@ std::optional<fs::path> Presets::presetPath(ViewingMode mode, const std::string&
     return *relative / (name + ".json");
 }
 
+std::shared_ptr<ViewPoint> Presets::readOnce(FileReads& reads, ViewingMode mode, const fs::path& file) {
+    auto [it, added] = reads.try_emplace(file);
+    if (added)
+        it->second = readPresetFile(mode, file);
+    return it->second;
+}
+
 void Presets::appendNames(const fs::path& folder, ViewingMode mode, std::vector<std::string>& output,
-                          bool skipCinemaFiles) const {
+                          bool skipCinemaFiles, FileReads& reads) const {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         return;
@@ -111,7 +118,7 @@ void Presets::appendNames(const fs::path& folder, ViewingMode mode, std::vector<
             yarlo::util::eraseAllSubString(name, ".json");
             if (!isPlainPathComponent(name) || contains(output, name) || (skipCinemaFiles && isCinemaFile(name)))
                 continue;
-            if (readPresetFile(mode, folder / (name + ".json")))
+            if (readOnce(reads, mode, folder / (name + ".json")))
                 output.push_back(name);
         }
     } catch (const std::exception& e) {
@@ -120,6 +127,12 @@ void Presets::appendNames(const fs::path& folder, ViewingMode mode, std::vector<
 }
 
 void Presets::loadDir(const std::string& firstLevel, const std::string& secondLevel, std::vector<std::string>& output) {
+    FileReads reads;
+    listNames(firstLevel, secondLevel, output, reads);
+}
+
+void Presets::listNames(const std::string& firstLevel, const std::string& secondLevel,
+                        std::vector<std::string>& output, FileReads& reads) const {
     output.clear();
     if (!isPlainPathComponent(firstLevel) || (!secondLevel.empty() && !isPlainPathComponent(secondLevel))) {
         LogService::getInstance().log(LogService::warn, kTag, "Refused the preset folder \"{}\"/\"{}\"", firstLevel,
@@ -129,7 +142,7 @@ void Presets::loadDir(const std::string& firstLevel, const std::string& secondLe
     const fs::path relative = secondLevel.empty() ? fs::path(firstLevel) : fs::path(firstLevel) / secondLevel;
     const ViewingMode mode = modeOfSecondLevel(secondLevel);
     for (const auto* root : {&defaultPresetsPath, &userPresetsPath})
-        appendNames(*root / relative, mode, output, false);
+        appendNames(*root / relative, mode, output, false, reads);
 }
 
 void Presets::loadAircraft(const std::string& aircraftId) {
@@ -140,7 +153,8 @@ void Presets::loadAircraft(const std::string& aircraftId) {
 void Presets::loadAirport(const std::string& airportId, const std::vector<std::string>& runwayViewNames,
                           const fs::path& customFolder) {
     auto& list = views.world;
-    loadDir(airportId, "", list);
+    FileReads reads;
+    listNames(airportId, "", list, reads);
     for (const auto& name : runwayViewNames)
         eraseFirst(list, name);
     eraseFirst(list, kTower);
@@ -157,7 +171,7 @@ void Presets::loadAirport(const std::string& airportId, const std::vector<std::s
     }
     customAirportPresetsPath = customFolder;
     if (isPlainPathComponent(airportId))
-        appendNames(customFolder / airportId, ViewingMode::world, list, true);
+        appendNames(customFolder / airportId, ViewingMode::world, list, true, reads);
 }
 
 nlohmann::json Presets::getJson() const { return views; }
@@ -196,16 +210,22 @@ std::shared_ptr<ViewPoint> Presets::getViewPoint(ViewingMode mode, const std::st
         const auto relativeFile = presetPath(mode, name, aircraftId, airportId);
         if (!relativeFile)
             return nullptr;
-        for (const auto* root : {&userPresetsPath, &defaultPresetsPath})
-            if (auto viewPoint = readPresetFile(mode, *root / *relativeFile))
-                return viewPoint;
-        std::error_code ec;
-        if (mode == ViewingMode::world && !customAirportPresetsPath.empty() &&
-            fs::exists(customAirportPresetsPath, ec))
-            return readPresetFile(mode, customAirportPresetsPath / *relativeFile);
+        FileReads reads;
+        return findViewPoint(mode, *relativeFile, reads);
     } catch (const std::exception& e) {
         logFailure("Reading a preset", e);
     }
+    return nullptr;
+}
+
+std::shared_ptr<ViewPoint> Presets::findViewPoint(ViewingMode mode, const fs::path& relativeFile,
+                                                  FileReads& reads) const {
+    for (const auto* root : {&userPresetsPath, &defaultPresetsPath})
+        if (auto viewPoint = readOnce(reads, mode, *root / relativeFile))
+            return viewPoint;
+    std::error_code ec;
+    if (mode == ViewingMode::world && !customAirportPresetsPath.empty() && fs::exists(customAirportPresetsPath, ec))
+        return readOnce(reads, mode, customAirportPresetsPath / relativeFile);
     return nullptr;
 }
 
@@ -289,11 +309,17 @@ Presets::NamedViewPoints<Kind> Presets::getNamedViewPoints(const std::string& ai
         const std::string secondLevel = mode == ViewingMode::interior   ? "interior"
                                         : mode == ViewingMode::exterior ? "exterior"
                                                                         : "";
+        // The listing and the reads share their files: each is read at most once.
+        FileReads reads;
         std::vector<std::string> names;
-        loadDir(aircraftId, secondLevel, names);
-        for (const auto& name : names)
-            if (auto viewPoint = viewPointAs<Kind>(getViewPoint(mode, name, aircraftId, "")))
+        listNames(aircraftId, secondLevel, names, reads);
+        for (const auto& name : names) {
+            const auto relativeFile = presetPath(mode, name, aircraftId, "");
+            if (!relativeFile)
+                continue;
+            if (auto viewPoint = viewPointAs<Kind>(findViewPoint(mode, *relativeFile, reads)))
                 result.emplace_back(name, std::move(viewPoint));
+        }
     } catch (const std::exception& e) {
         logFailure("Reading the presets of an aircraft", e);
     }

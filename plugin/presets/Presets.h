@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ public:
     static std::string generateRandomString(int length);
 
 private:
+    // The preset files read during one listing, each read once: file → view point (empty when unreadable).
+    using FileReads = std::map<std::filesystem::path, std::shared_ptr<ViewPoint>>;
+    static std::shared_ptr<ViewPoint> readOnce(FileReads& reads, ViewingMode mode, const std::filesystem::path& file);
+
     // The relative folder with its ids checked, or none (logged).
     std::optional<std::filesystem::path> checkedRelativePath(ViewingMode mode, const std::string& aircraftId,
                                                              const std::string& airportId) const;
@@ -88,7 +93,12 @@ private:
     bool hasOtherSource(ViewingMode mode, const std::string& name, const std::filesystem::path& relativeFile) const;
     // Appends the names of the readable presets of one folder.
     void appendNames(const std::filesystem::path& folder, ViewingMode mode, std::vector<std::string>& output,
-                     bool skipCinemaFiles) const;
+                     bool skipCinemaFiles, FileReads& reads) const;
+    void listNames(const std::string& firstLevel, const std::string& secondLevel, std::vector<std::string>& output,
+                   FileReads& reads) const;
+    // getViewPoint's search over the roots, for a checked relative file.
+    std::shared_ptr<ViewPoint> findViewPoint(ViewingMode mode, const std::filesystem::path& relativeFile,
+                                             FileReads& reads) const;
 
     std::filesystem::path defaultPresetsPath;
     std::filesystem::path userPresetsPath;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <map>
 
 namespace fs = std::filesystem;
 using quorin::ExteriorViewPoint;
@@ -39,6 +43,37 @@ protected:
 };
 
 float xOf(const std::shared_ptr<ViewPoint>& viewPoint) { return viewPoint ? viewPoint->x : -1.0f; }
+
+// Counts how often each file of the watched folders is opened (inotify reports every open).
+class FileOpens {
+public:
+    explicit FileOpens(const std::vector<fs::path>& folders) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const auto& folder : folders)
+            watched_[inotify_add_watch(fd_, folder.c_str(), IN_OPEN)] = folder;
+    }
+    ~FileOpens() { close(fd_); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    // Openings of each file since the last call.
+    std::map<fs::path, int> take() {
+        std::map<fs::path, int> opens;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    ++opens[watched_[event->wd] / event->name];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd_;
+    std::map<int, fs::path> watched_;
+};
 
 }  // namespace
 
@@ -106,6 +141,30 @@ TEST_F(PresetsTest, AMalformedUserCopyIsPassedOverForTheShippedOne) {
     EXPECT_EQ(xOf(presets.getViewPoint(ViewingMode::exterior, "Wing", "A321", "")), 5.0f);
     EXPECT_TRUE(log.contains("Malformed preset " + (user() / "A321" / "exterior" / "Wing.json").string()));
     EXPECT_EQ(presets.getExteriorViewPoints("A321").size(), 1u);
+}
+
+TEST_F(PresetsTest, AListingReadsEachPresetFileAtMostOnce) {
+    LogCapture log;
+    put(shipped(), "A321/interior", "Pilot", presetWithX(1));
+    put(shipped(), "A321/interior", "Wing", presetWithX(2));
+    put(shipped(), "A321/interior", "Broken", "{");
+    put(user(), "A321/interior", "Pilot", presetWithX(3));
+    put(user(), "A321/interior", "Wing", "not json");
+    put(user(), "A321/interior", "Mine", presetWithX(4));
+    FileOpens opens({shipped() / "A321" / "interior", user() / "A321" / "interior"});
+
+    presets.loadAircraft("A321");
+    for (const auto& [file, count] : opens.take())
+        EXPECT_EQ(count, 1) << file;
+    const auto named = presets.getInteriorViewPoints("A321");
+    std::map<std::string, float> xs;
+    for (const auto& [name, viewPoint] : named)
+        xs[name] = xOf(viewPoint);
+    EXPECT_EQ(xs, (std::map<std::string, float>{{"Pilot", 3.0f}, {"Wing", 2.0f}, {"Mine", 4.0f}}));
+    const auto read = opens.take();
+    EXPECT_EQ(read.size(), 6u);
+    for (const auto& [file, count] : read)
+        EXPECT_EQ(count, 1) << file;
 }
 
 TEST_F(PresetsTest, EachKindIsWrittenAsItsOwnJson) {
