@@ -52,6 +52,7 @@ TEST_F(AircraftDoorControlTest, OpeningWaitsThenWritesEachKindOfDataref) {
         {"door/d", xplmType_Float | xplmType_Double, 0, [] { return static_cast<float>(simctl::getDouble("door/d")); }},
         {"door/i", xplmType_Int, 0, [] { return static_cast<float>(simctl::getInt("door/i")); }},
         {"door/fa[2]", xplmType_FloatArray, 4, [] { return simctl::getFloatArray("door/fa")[2]; }},
+        {"door/first[0]", xplmType_FloatArray, 4, [] { return simctl::getFloatArray("door/first")[0]; }},
         {"door/ia[3]", xplmType_IntArray, 4, [] { return static_cast<float>(simctl::getIntArray("door/ia")[3]); }},
     };
     for (const auto& c : cases) {

@@ -128,13 +128,15 @@ TEST_F(AircraftDoorTableTest, ControlQueries) {
               R"(<door position="LF1" x="1" opendref="a" openvalue="1" opendelay="2" closedref="a" closevalue="0" closedelay="2"/>
                  <door position="LF2" x="1" opendref="a" openvalue="1" opendelay="-1" closedref="a" closevalue="0" closedelay="2"/>
                  <door position="LF3" x="1" opendref="a" openvalue="1" opendelay="2" closedref="" closevalue="0" closedelay="2"/>
-                 <door position="RF1" x="0" opendref="a" openvalue="1" opendelay="2" closedref="a" closevalue="0" closedelay="2"/>)"));
+                 <door position="RF1" x="0" opendref="a" openvalue="1" opendelay="2" closedref="a" closevalue="0" closedelay="2"/>
+                 <door position="RF2" x="0" y="0" z="0" psi="90" opendref="a" openvalue="1" opendelay="0" closedref="a" closevalue="0" closedelay="0"/>)"));
     const auto aircraft = make();
     EXPECT_TRUE(aircraft->canDoorBeControlled(DoorPosition::LF1));
     EXPECT_FALSE(aircraft->canDoorBeControlled(DoorPosition::LF2));   // negative delay
     EXPECT_FALSE(aircraft->canDoorBeControlled(DoorPosition::LF3));   // empty dataref
     EXPECT_FALSE(aircraft->canDoorBeControlled(DoorPosition::RF1));   // no location
     EXPECT_FALSE(aircraft->canDoorBeControlled(DoorPosition::RB1));   // nothing at all
+    EXPECT_TRUE(aircraft->canDoorBeControlled(DoorPosition::RF2));    // at the origin, turned, no delays
 
     // Asking for a position without a control inserts a default one.
     yarlo::DoorControl* inserted = aircraft->getDoorControl(DoorPosition::RB1);

@@ -2,6 +2,7 @@
 // Helpers of the aircraft tests: files written into a temporary folder, the log's new lines, and a
 // stand-in simulator with a plug-in whose root folder holds the door table.
 #include "framework/core/logger/LogService.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ private:
     std::size_t start_ = 0;
 };
 
-inline std::filesystem::path realAcfPath() { return std::filesystem::path(QUORIN_REALDATA_DIR) / "acf" / "A321.acf"; }
+inline std::filesystem::path realAcfPath() { return realData("acf/A321.acf"); }
 
 // The stand-in simulator with the plug-in "Quorin" installed under <temp>/Quorin/lin_x64, so that the
 // door table is <temp>/Quorin/aircraft.xml.

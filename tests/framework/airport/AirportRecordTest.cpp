@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cereal/archives/portable_binary.hpp>
+#include <cereal/types/string.hpp>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 using namespace yarlo;
 
@@ -88,7 +92,86 @@ std::vector<std::uint32_t> referenceIds(const std::string& bytes) {
     return ids;
 }
 
+// fullAirport()'s record written field by field with cereal's own portable binary archive, from the
+// values of the rows it was built from (the runways' bearings, worked out by the runway, excepted).
+std::string fullAirportThroughCereal(const Airport& airport) {
+    std::ostringstream stream;
+    {
+        cereal::PortableBinaryOutputArchive ar(stream);
+        auto count = [&](std::uint64_t n) { ar(cereal::make_size_tag(static_cast<cereal::size_type>(n))); };
+        std::uint32_t objects = 0;
+        auto newObject = [&] { ar(std::uint32_t{0x80000000u | ++objects}); };
+        auto strings = [&](std::initializer_list<std::string> list) {
+            count(list.size());
+            for (const auto& s : list)
+                ar(s);
+        };
+
+        ar(std::string("Panshanger Air"), std::string("EGLG"), std::string("XPG"), true,
+           std::string("Custom Scenery/Panshanger Pack/wux.xml"), -0.15, 51.8, 75.9);
+        count(2);
+        const auto& runways = airport.getRunways();
+        newObject();
+        ar(std::string("land"), std::string("09"), std::string("27"), runways[0]->getBearings()[0],
+           runways[0]->getBearings()[1], true, 51.80347279, -0.16433698, 51.80032634, -0.15110189);
+        newObject();
+        ar(std::string("water"), std::string("08"), std::string("26"), runways[1]->getBearings()[0],
+           runways[1]->getBearings()[1], true, 10.0, 20.0, 10.0, 20.1);
+        ar(2.0, 0.0, 51.79895459);   // tower viewpoint: elevation, longitude, latitude
+        ar(0.0, 0.0, 0.0);           // light beacon
+        count(1);
+        newObject();
+        ar(1.8, -0.15424560, 51.80054933);
+        count(1);
+        newObject();
+        ar(std::string("Apron Start"), std::string("misc"), false, true, true, -0.15428096, 51.79935263, 62.29);
+        strings({"props", "helos"});
+        ar(std::string("ABC,DEF"), std::string("b"), std::string("general_aviation"));
+
+        newObject();   // the network: nodes in ascending id
+        count(3);
+        struct Node {
+            TaxiNodeId id;
+            const char* name;
+            const char* type;
+            double longitude, latitude;
+        };
+        for (const Node& n : {Node{10, "", "junc", -0.2, 51.2}, Node{20, "", "dest", -0.3, 51.3},
+                              Node{30, "30 a", "init", -0.1, 51.1}}) {
+            ar(n.id);
+            newObject();
+            ar(true, n.id, std::string(n.name), std::string(n.type), n.longitude, n.latitude);
+        }
+        count(2);
+        struct Edge {
+            TaxiNodeId start, end;
+            const char *direction, *location, *width, *identifier;
+        };
+        for (const Edge& e : {Edge{10, 20, "twoway", "taxiway", "b", "Alpha"}, Edge{20, 30, "oneway", "runway", "f", "09/27"}}) {
+            newObject();
+            ar(true, e.start, e.end, std::string(e.direction), std::string(e.location), std::string(e.width),
+               std::string(e.identifier));
+            count(2);
+            ar(std::string("departure"));
+            strings({"09", "27"});
+            ar(std::string("ils"));
+            strings({"09"});
+        }
+        count(0);   // no follow-me start nodes: every edge is a runway or in a departure zone
+    }
+    return stream.str();
+}
+
 }  // namespace
+
+TEST(AirportRecord, AFullRecordIsWhatCerealsOwnArchiveWrites) {
+    const auto airport = fullAirport();
+    const std::string expected = fullAirportThroughCereal(*airport);
+    const std::string bytes = writeAirportRecord(*airport);
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], expected[i]) << "first difference at offset " << i;
+}
 
 TEST(AirportRecord, ByteLayoutOfAnAirportWithOneRunway) {
     const std::string bytes = writeAirportRecord(*sampleAirport());

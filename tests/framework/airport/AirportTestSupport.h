@@ -5,6 +5,7 @@
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "framework/core/logger/LogService.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 #include <fmt/format.h>
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace quorin::test {
-
-inline std::filesystem::path realData(const std::string& relative) {
-    return std::filesystem::path(QUORIN_REALDATA_DIR) / relative;
-}
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());

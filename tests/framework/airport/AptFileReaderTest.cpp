@@ -77,7 +77,8 @@ TEST_F(AptFileReaderTest, MetadataRows) {
 TEST_F(AptFileReaderTest, FirstRunwayGivesThePositionWithoutDatum) {
     const LogCapture log;
     const auto result = read("1 10 0 0 LAND Land\n" + kRunway13 + kRunway13 + "16 0 0 0 SEAP Sea\n"
-                             "101 30 0 08 10.0 20.0 26 10.0 20.1\n");
+                             "101 30 0 08 10.0 20.0 26 10.0 20.1\n"
+                             "1 10 0 0 EQTR Equator\n1302 datum_lat 0\n1302 datum_lon 10.5\n" + kRunway13);
     const Airport& land = *result.airports.at("LAND");
     EXPECT_EQ(land.getLatitude(), 41.52334596);
     EXPECT_EQ(land.getLongitude(), 2.10072339);
@@ -87,6 +88,11 @@ TEST_F(AptFileReaderTest, FirstRunwayGivesThePositionWithoutDatum) {
     EXPECT_EQ(sea.getLongitude(), 20.0);
     EXPECT_EQ(log.count("Using data from land runway as airport[LAND] location"), 1u);
     EXPECT_EQ(log.count("Using data from water runway as airport[SEAP] location"), 1u);
+    // On the equator only one of the two is 0: the datum stands.
+    const Airport& equator = *result.airports.at("EQTR");
+    EXPECT_EQ(equator.getLatitude(), 0.0);
+    EXPECT_EQ(equator.getLongitude(), 10.5);
+    EXPECT_FALSE(log.contains("airport[EQTR] location"));
 }
 
 TEST_F(AptFileReaderTest, StartupLocationsAndTheirMetadata) {

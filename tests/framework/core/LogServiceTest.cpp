@@ -110,19 +110,37 @@ TEST_F(LogServiceTest, FilesWrittenInTheSameSecondAllCount) {
     EXPECT_EQ(left.count("f0") + left.count("f1"), 1u);
 }
 
-TEST_F(LogServiceTest, PersistentLogHoldsOnlyThisRunAndIsRecreatedAfterRotation) {
-    const fs::path logs = dir.path() / "a" / "b" / "logs";   // missing parents are created
-    fs::create_directories(logs);
-    touch(logs / "last-log.txt", std::chrono::hours(10));
-    for (int i = 0; i < 9; ++i)
-        touch(logs / ("old-" + std::to_string(i)), std::chrono::seconds(100 + i));
-    log.setPersistentLog(true);
-    log.init(logs, LogService::trace);
-    log.log(LogService::info, "plugin", "Quorin {}", "1.0.0+2");
-    const auto last = readLines(logs / "last-log.txt");
-    ASSERT_EQ(last.size(), 2u);
-    EXPECT_NE(last[1].find("Quorin 1.0.0+2"), std::string::npos);
-    EXPECT_EQ(readLines(log.logFilePath()), last);
+TEST_F(LogServiceTest, PersistentLogHoldsOnlyThisRunAndCountsInTheRotation) {
+    // Nine old files old-0 (100 s) to old-8 (108 s) and an old "last-log.txt": the oldest of the ten
+    // goes, whichever it is; a deleted "last-log.txt" is created anew.
+    struct Case {
+        std::chrono::seconds lastLogAge;
+        std::string deleted;
+    };
+    const std::vector<Case> cases{{std::chrono::hours(10), "last-log.txt"}, {std::chrono::seconds(104), "old-8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const fs::path logs = dir.path() / c.deleted / "a" / "b" / "logs";   // missing parents are created
+        fs::create_directories(logs);
+        touch(logs / "last-log.txt", c.lastLogAge);
+        std::set<std::string> expected{"last-log.txt"};
+        for (int i = 0; i < 9; ++i) {
+            touch(logs / ("old-" + std::to_string(i)), std::chrono::seconds(100 + i));
+            expected.insert("old-" + std::to_string(i));
+        }
+        log.setPersistentLog(true);
+        log.init(logs, LogService::trace);
+        log.log(LogService::info, "plugin", "Quorin {}", "1.0.0+2");
+        expected.erase(c.deleted);
+        expected.insert("last-log.txt");
+        expected.insert(fs::path(log.logFilePath()).filename().string());
+        EXPECT_EQ(names(logs), expected);
+        const auto last = readLines(logs / "last-log.txt");
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_NE(last[1].find("Quorin 1.0.0+2"), std::string::npos);
+        EXPECT_EQ(readLines(log.logFilePath()), last);
+        log.teardown();
+    }
 }
 
 TEST_F(LogServiceTest, CreatesAMissingFolderAndCanBeStartedAgain) {

@@ -35,17 +35,22 @@ TEST(PplLogDeathTest, FailEndsTheProcessWithStatusOne) {
     EXPECT_EXIT(Log() << Log::Fail << "fatal" << Log::endl, testing::ExitedWithCode(1), "\\[FAIL\\] fatal");
 }
 
-TEST(PplLog, LogFileReceivesLeveledEntries) {
+TEST(PplLog, LogFileIsTruncatedAndReceivesEachEntryAtOnce) {
     quorin::test::TempDir dir;
     const auto file = dir / "ppl.txt";
+    std::ofstream(file) << "an older run\n";
+    auto readFile = [&] {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
     PPL::LogWriter::getLogger().setLogFile(file.string());
+    EXPECT_EQ(readFile(), "");
     testing::internal::CaptureStderr();
     Log() << Log::Error << "to file" << Log::endl;
+    EXPECT_EQ(readFile(), "[ERROR] to file\n");   // flushed while the file is still open
     Log() << "undefined stays on stderr" << Log::endl;
     const std::string err = testing::internal::GetCapturedStderr();
     PPL::LogWriter::getLogger().setLogFile("/nonexistent-folder/x.txt");   // back to the console
-    std::ifstream in(file);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(content, "[ERROR] to file\n");
+    EXPECT_EQ(readFile(), "[ERROR] to file\n");
     EXPECT_EQ(err, "[FAIL-undefined] undefined stays on stderr\n");
 }

@@ -1,6 +1,7 @@
 #include "plugin/camera/AerodromeReferenceCode.h"
 
 #include "framework/aircraft/ACFAircraft.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 #include <simctl/sim.h>
@@ -27,7 +28,7 @@ protected:
 
 // The aircraft is made on the main thread; its outline is read on a worker, which calls no simulator function.
 TEST_F(AerodromeCodeOfAircraft, OutlineIsReadOffTheMainThread) {
-    const auto acf = std::filesystem::path(QUORIN_REALDATA_DIR) / "acf" / "A321.acf";
+    const auto acf = quorin::test::realData("acf/A321.acf");
     auto aircraft = std::make_shared<yarlo::ACFAircraft>("A321", acf.string());
     std::weak_ptr<yarlo::ACFAircraft> watch = aircraft;
     auto task = std::async(std::launch::async, [aircraft = std::move(aircraft)]() mutable {

@@ -135,14 +135,17 @@ TEST_F(CameraScenario, LosingTheCameraForgetsTheViewEvenWhileEditing) {
     EXPECT_TRUE(camera->getControlEnabled(Camera::edit));
 }
 
-TEST_F(CameraScenario, EndingControlWithoutASavedViewSelectsTheDefaultViewOnly) {
+TEST_F(CameraScenario, EndingControlWithoutASavedViewNameSelectsTheDefaultViewOnly) {
+    // A current interior view point without a name: there is no view to come back to.
+    camera->setViewPoint(Mode::interior, "", viewPointAt<InteriorViewPoint>(0.5f, 1.0f, -12.0f));
     camera->setControlEnabled(true, Camera::edit, "Interior");
+    const int writes = headWrites("x");
     simctl::selectView(simctl::kViewChase, true);
     camera->setControlEnabled(false, Camera::edit, "");
     EXPECT_EQ(viewType(), simctl::kView3dCockpit);
     EXPECT_FALSE(simctl::cameraControlled());
-    EXPECT_EQ(headWrites("x"), 0);
-    EXPECT_EQ(camera->getViewingMode(), Mode::notSet);
+    EXPECT_EQ(headWrites("x"), writes);
+    EXPECT_EQ(camera->getViewPointName(), "");
 }
 
 TEST_F(CameraScenario, ActionCameraIsShownFromBehindTheModel) {

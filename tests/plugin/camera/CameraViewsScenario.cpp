@@ -1,6 +1,7 @@
 // Selecting interior, exterior and world views, and the simulator taking the view back.
 #include "tests/plugin/camera/CameraScenario.h"
 #include "tests/plugin/camera/LogCapture.h"
+#include "plugin/camera/PoseConversions.h"
 
 #include <XPLMGraphics.h>
 #include <simctl/commands.h>
@@ -103,6 +104,14 @@ TEST_F(CameraScenario, ExteriorViewIsFixedToTheAircraft) {
     placeAircraft({0.0, 500.0, 0.0, 0.0f, 10.0f, 0.0f});
     simctl::frame();
     EXPECT_NEAR(simctl::drawnCamera().pitch, 5.0f, 1e-3);
+
+    // A view turned away from the aircraft's axes on a banked aircraft: the view's own angles apply
+    // within the aircraft's frame, as for any aircraft-relative view point.
+    auto turned = viewPointAt<ExteriorViewPoint>(3.0f, 2.0f, 10.0f, 40.0f, -15.0f, 0.0f);
+    camera->setViewPoint(Mode::exterior, "Turned", turned);
+    placeAircraft({0.0, 500.0, 0.0, 30.0f, 0.0f, 25.0f});
+    simctl::frame();
+    expectCamera(simctl::drawnCamera(), utilities::viewPointToCameraPosition(*turned), 1e-3, "turned view");
 }
 
 TEST_F(CameraScenario, WorldViewIsPlacedAtTheAirportAndTurnsTowardsTheAircraft) {

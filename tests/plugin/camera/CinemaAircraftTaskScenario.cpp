@@ -2,6 +2,7 @@
 // of its own while the simulator keeps running frames.
 #include "tests/plugin/camera/CameraScenario.h"
 #include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/RealData.h"
 
 #include <chrono>
 #include <functional>
@@ -12,7 +13,7 @@ using namespace quorin::test;
 
 namespace {
 
-const std::string kA321 = (std::filesystem::path(QUORIN_REALDATA_DIR) / "acf" / "A321.acf").string();
+std::string a321() { return quorin::test::realData("acf/A321.acf").string(); }
 
 std::string keyFrame(float x, float y, float heading) {
     return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + ",\"z\":-10.0,\"heading\":" +
@@ -62,7 +63,7 @@ TEST_F(CinemaAircraftScenario, AircraftCodeChoosesTheShippedSequencesWhichLoop) 
     writeFile(pluginRoot() / "cinema" / "A" / "cinema1-1.json", keyFrame(-50.0f, -50.0f, 0.0f));
     writeFile(pluginRoot() / "cinema" / "A" / "cinema1-2.json", keyFrame(-50.0f, -50.0f, 0.0f));
 
-    camera->setAircraftData("A321", kA321);   // 35.8 m span: code C
+    camera->setAircraftData("A321", a321());   // 35.8 m span: code C
     camera->setCinemaMode(true, CinemaCameraController::play);   // in flight: the aircraft's sequences
     EXPECT_FALSE(simctl::cameraControlled());
     ASSERT_TRUE(framesUntil([] { return headWrites("x") > 0; }));
@@ -89,8 +90,8 @@ TEST_F(CinemaAircraftScenario, AircraftCodeChoosesTheShippedSequencesWhichLoop) 
 TEST_F(CinemaAircraftScenario, SameAircraftAgainStartsNoSecondTask) {
     LogCapture log;
     shipSequences("C");
-    camera->setAircraftData("A321", kA321);
-    camera->setAircraftData("A321", kA321);
+    camera->setAircraftData("A321", a321());
+    camera->setAircraftData("A321", a321());
     ASSERT_TRUE(framesUntil([&] { return !log.linesWith("Loading ACF").empty(); }));
     frames(3);
     EXPECT_EQ(log.linesWith("Loading aircraft A321").size(), 1u);
@@ -102,7 +103,7 @@ TEST_F(CinemaAircraftScenario, ANewAircraftReplacesTheSequences) {
     writeFile(folderA / "cinema1-1.json", keyFrame(-3.0f, 5.0f, 0.0f));
     writeFile(folderA / "cinema1-2.json", keyFrame(-3.0f, 5.0f, 0.0f));
 
-    camera->setAircraftData("A321", kA321);
+    camera->setAircraftData("A321", a321());
     // Replaced at once: the first task is waited for and its result dropped. A model without a
     // file has no outline, which counts as the smallest code.
     camera->setAircraftData("Glider", (dir.path() / "Glider.acf").string());
@@ -139,7 +140,7 @@ TEST_F(CinemaAircraftScenario, AircraftThatCannotBeReadCountsAsNoCode) {
     LogCapture log;
     shipSequences("C");
     simctl::removeDataref("sim/aircraft/view/acf_author");
-    camera->setAircraftData("Broken", kA321);
+    camera->setAircraftData("Broken", a321());
     camera->setCinemaMode(true, CinemaCameraController::play);
     frames(100);
     EXPECT_EQ(log.linesWith("No aerodrome code for aircraft Broken: Couldn't find aircraft datarefs").size(), 1u);
@@ -149,7 +150,7 @@ TEST_F(CinemaAircraftScenario, AircraftThatCannotBeReadCountsAsNoCode) {
 
 TEST_F(CinemaAircraftScenario, StoppingWhileTheCodeIsWorkedOutWaitsForIt) {
     LogCapture log;
-    camera->setAircraftData("A321", kA321);
+    camera->setAircraftData("A321", a321());
     camera.reset();   // the plug-in stops at once
     EXPECT_EQ(log.linesWith("done calculating aircraft outline").size(), 1u);
 }

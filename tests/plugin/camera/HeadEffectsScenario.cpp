@@ -2,6 +2,8 @@
 // turns for a "human" view, gimbal levelling for a "cam" view, and no drift over a long flight.
 #include "tests/plugin/camera/CameraScenario.h"
 
+#include "plugin/camera/PoseConversions.h"
+
 using namespace quorin;
 using namespace quorin::test;
 
@@ -142,6 +144,17 @@ TEST_F(CameraScenario, CamHeadIsLevelledLikeAGimbal) {
         EXPECT_NEAR(head("phi"), c.roll, 1e-4) << c.aircraftPitch << ' ' << c.aircraftRoll << ' ' << c.levelHorizon;
         EXPECT_EQ(head("psi"), 0.0f);   // the heading stays as selected
     }
+
+    // Looking to the side of a pitched and banked aircraft: the levelled head, seen through the
+    // aircraft's attitude, keeps the horizon level.
+    placeAircraft({0.0, 0.0, 0.0, 77.0f, 10.0f, 20.0f});
+    camera->setViewPoint(Mode::interior, "Side", camView(90.0f, -3.0f, 1.0f, 100.0f, 100.0f));
+    frames(2);
+    const auto side = viewPointAt<InteriorViewPoint>(0.3f, 1.0f, -10.0f, 90.0f, head("the"), head("phi"));
+    const XPLMCameraPosition_t seen = utilities::viewPointToCameraPosition(*side);
+    EXPECT_NEAR(seen.heading, 167.0f, 1e-3);
+    EXPECT_NEAR(seen.pitch, 0.0f, 1e-3);
+    EXPECT_NEAR(seen.roll, 0.0f, 1e-3);
 
     // A change of the head pitch made outside the camera is kept.
     const float levelled = head("the");

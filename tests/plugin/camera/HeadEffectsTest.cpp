@@ -91,6 +91,16 @@ TEST(HeadAnticipation, OnTheGroundGrowsIsPulledBackAndClampsAt5) {
         head.update(dt, head.getYaw(), 0.0f);
     EXPECT_FLOAT_EQ(head.getYaw(), 5.0f);
     EXPECT_EQ(head.getYawLookDifference(), 0.0f);
+
+    // Out of the turn in one long step: the return stops at the front and never swings past it.
+    HeadAnticipation back;
+    back.setOnGround(true);
+    back.setHeadingSpeed(20.0f);
+    back.update(dt, 0.0f, 0.0f);
+    ASSERT_NEAR(back.getYaw(), 1.324f, 1e-5);
+    back.setHeadingSpeed(0.0f);
+    back.update(1.0f, back.getYaw(), 0.0f);
+    EXPECT_EQ(back.getYaw(), 0.0f);
 }
 
 TEST(HeadAnticipation, InFlightTheLimitIs20AndTheGain2) {

@@ -154,6 +154,7 @@ TEST_F(CinemaPresetsTest, RemovingTheRecordings) {
     recorder.removeTempFiles();
     EXPECT_FALSE(fs::exists(temp()));
     EXPECT_TRUE(fs::exists(temp().parent_path()));
+    EXPECT_NO_THROW(recorder.removeTempFiles());   // already gone: no error
 
     // The next save creates the folders again; a temporary folder holding another file stays and
     // the error is raised after the recordings are gone.

@@ -3,6 +3,7 @@
 #include "plugin/presets/DefaultPresetsGen.h"
 #include "plugin/presets/Presets.h"
 #include "tests/plugin/presets/stores/StoreTestSupport.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 #include <simctl/datarefs.h>
@@ -57,7 +58,7 @@ TEST(Package, ShippedAircraftPresetsAreTheDefaultPresetsOfTheRealA321) {
     EXPECT_EQ(presets.getExteriorViewPoints("A321").size(), 4u);
 
     simctl::reset();
-    const auto eye = eyePointOf(fs::path(QUORIN_REALDATA_DIR) / "acf" / "A321.acf");
+    const auto eye = eyePointOf(quorin::test::realData("acf/A321.acf"));
     simctl::setFloat("sim/aircraft/view/acf_peX", eye[0]);
     simctl::setFloat("sim/aircraft/view/acf_peY", eye[1]);
     simctl::setFloat("sim/aircraft/view/acf_peZ", eye[2]);
