@@ -1,6 +1,7 @@
 // The OBJ8 subset reader and the tangents, on small texts and on real model files.
 #include "plugin/render/Obj8Reader.h"
 #include "plugin/render/TangentsGenerator.h"
+#include "tests/support/RealData.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using quorin::VertexTriangle;
 const std::filesystem::path kModel = "/models/cam/model.obj";
 const std::string kVertex = "VT\t1\t2\t3\t0\t0\t1\t0.25\t0.75";
 
-std::filesystem::path realdata(const std::string& name) { return std::filesystem::path(QUORIN_REALDATA_DIR) / "obj8" / name; }
+std::filesystem::path realdata(const std::string& name) { return quorin::test::realData("obj8/" + name); }
 
 struct ParseCase {
     const char* what;
