@@ -2,6 +2,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "model/entry_path.h"
 
+#include <climits>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
     using namespace quorin::fuzz;
@@ -20,13 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& part : relative) {
         FUZZ_CHECK(part != "..");
         FUZZ_CHECK(part.string().find('\0') == std::string::npos);
+        FUZZ_CHECK(part.string().size() <= 255);
     }
-    // As the extractor does: a name the file system cannot resolve (a part longer than its limit)
-    // fails the update with the file system's error.
-    fs::path resolved;
-    try {
-        resolved = fs::weakly_canonical(root / relative);
-    } catch (const fs::filesystem_error&) {
+    // As the extractor does: only a whole path longer than the system takes is skipped there; any
+    // other failure to resolve an accepted name would fail the update.
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(root / relative, error);
+    if (error) {
+        FUZZ_CHECK(error == std::errc::filename_too_long);
+        FUZZ_CHECK((root / relative).native().size() >= PATH_MAX);
         return 0;
     }
     FUZZ_CHECK(updater::liesWithin(resolved, root));

@@ -13,6 +13,8 @@ TEST(EntryPathTest, PlainNamesBecomeRelativePaths) {
       {"Quorin/inside/../b.txt", "Quorin/b.txt"},
       {"Quorin/..x/c", "Quorin/..x/c"},
       {"C/d", "C/d"},
+      {"Quorin/" + std::string(255, 'n'), "Quorin/" + std::string(255, 'n')},
+      {"Quorin/" + std::string(300, 'n') + "/../e", "Quorin/e"},
   };
   for (const auto& [name, relative] : cases) {
     const EntryPath checked = checkEntryName(name);
@@ -35,6 +37,7 @@ TEST(EntryPathTest, UnsafeNamesAreRefused) {
       {"Quorin\\..\\..\\x", "backslash in the name"},
       {"\\\\server\\share", "backslash in the name"},
       {std::string("Quorin/a\0b", 10), "NUL byte in the name"},
+      {"Quorin/" + std::string(256, 'n') + "/x", "a part longer than 255 bytes"},
   };
   for (const auto& [name, problem] : cases) {
     const EntryPath checked = checkEntryName(name);

@@ -454,6 +454,11 @@ TEST_F(UpdaterEngineTest, UnsafeEntryNamesAreWrittenNowhere) {
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, folder.pluginRoot() / "outside-link");
   const std::string absolute = (folder.top() / "escaped-absolute.txt").string();
+  // Every part fits, the whole path does not.
+  std::string deepName = "Quorin";
+  for (int i = 0; i < 20; ++i) {
+    deepName += "/escaped-deep-" + std::string(240, 'n');
+  }
   const std::vector<std::string> unsafe = {
       "../escaped-parent.txt",
       "Quorin/../../escaped-climb.txt",
@@ -461,6 +466,8 @@ TEST_F(UpdaterEngineTest, UnsafeEntryNamesAreWrittenNowhere) {
       "Quorin\\..\\..\\escaped-backslash.txt",
       "C:/escaped-drive.txt",
       "Quorin/outside-link/escaped-through-link.txt",
+      "Quorin/escaped-too-long-" + std::string(250, 'n'),
+      deepName,
       "Quorin/escaped-link",
   };
   ZipBuilder archive;
@@ -493,7 +500,7 @@ TEST_F(UpdaterEngineTest, UnsafeEntryNamesAreWrittenNowhere) {
     });
     EXPECT_NE(skipped, messages.end()) << name << "\n" << logText;
   }
-  EXPECT_EQ(extracts.back(), 200.0 / 9);
+  EXPECT_EQ(extracts.back(), 200.0 / 11);
 }
 
 TEST_F(UpdaterEngineTest, AFolderInTheWayOfAFileCannotBeDeleted) {

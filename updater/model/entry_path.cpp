@@ -1,10 +1,15 @@
 #include "model/entry_path.h"
 
+#include <string>
 #include <vector>
 
 namespace updater {
 
 namespace {
+
+// The longest file or folder name, in bytes, that the common file systems take (ext4, NTFS, APFS);
+// a longer part could never be created, and resolving it fails.
+constexpr std::size_t kLongestPart = 255;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -50,6 +55,9 @@ EntryPath checkEntryName(std::string_view name) {
   }
   std::filesystem::path relative;
   for (const auto part : parts) {
+    if (part.size() > kLongestPart) {
+      return refused("a part longer than " + std::to_string(kLongestPart) + " bytes");
+    }
     relative /= std::filesystem::path(std::string(part));
   }
   return EntryPath{relative, {}};

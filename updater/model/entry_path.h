@@ -8,8 +8,8 @@
 namespace updater {
 
 // An archive entry name turned into a relative path of plain components, or the reason it
-// cannot be unpacked: absolute, drive or UNC names, backslashes, NUL bytes and ".." parts
-// that climb above the target folder are refused.
+// cannot be unpacked: absolute, drive or UNC names, backslashes, NUL bytes, parts longer than a
+// file name can be and ".." parts that climb above the target folder are refused.
 struct EntryPath {
   std::optional<std::filesystem::path> relative;
   std::string problem;

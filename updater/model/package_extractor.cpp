@@ -61,7 +61,16 @@ void PackageExtractor::extract(const fs::path& archivePath, const fs::path& plug
       continue;
     }
     const fs::path target = root / *checked.relative;
-    const fs::path resolved = fs::weakly_canonical(target);
+    fs::path resolved;
+    try {
+      resolved = fs::weakly_canonical(target);
+    } catch (const fs::filesystem_error& error) {
+      if (error.code() != std::errc::filename_too_long) {
+        throw;
+      }
+      log_.severe("Skipping " + name + " : outside the target folder (path too long)");
+      continue;
+    }
     if (!liesWithin(resolved, root)) {
       log_.severe("Skipping " + name + " : outside the target folder (resolves outside it)");
       continue;
