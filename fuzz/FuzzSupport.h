@@ -28,15 +28,12 @@ inline std::string_view bytes(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process, removed when it ends.
+// A folder of this process in the temporary folder. libFuzzer ends the process without running exit
+// handlers, so fuzz/run-seeds and scripts/fuzz give every run a TMPDIR of its own and remove it.
 inline const std::filesystem::path& scratch() {
     static const std::filesystem::path folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("quorin-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(scratch(), ec);
-        });
         return path;
     }();
     return folder;
