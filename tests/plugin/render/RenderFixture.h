@@ -12,6 +12,7 @@
 #include <simctl/camera.h>
 #include <simctl/datarefs.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,12 +80,20 @@ protected:
         return std::abs(p.r - sky.r) <= 1 && std::abs(p.g - sky.g) <= 1 && std::abs(p.b - sky.b) <= 1;
     }
 
-    // Runs frames until the pixel shows something other than the sky (at most `limit` frames): the
-    // models load on their own threads, so the first frames draw nothing.
-    static bool framesUntilDrawn(int x, int y, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
+    // Runs frames until the pixel shows something other than the sky: the models load on their own
+    // threads, so the first frames draw nothing. Gives up after a minute of real time, however busy the
+    // machine is.
+    static bool framesUntilDrawn(int x, int y) {
+        return framesUntil([&] { return !isSky(simctl::gl::windowPixel(x, y)); });
+    }
+
+    // Runs frames until `done` holds, for at most a minute of real time.
+    template <typename Done>
+    static bool framesUntil(Done&& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
             simctl::frame();
-            if (!isSky(simctl::gl::windowPixel(x, y)))
+            if (done())
                 return true;
             std::this_thread::yield();
         }

@@ -64,10 +64,7 @@ TEST_F(SceneStackTest, PopThatEmptiesTheStackStopsAndReleasesButKeepsModels) {
     ASSERT_TRUE(framesUntilDrawn(kWidth / 2, kHeight / 2));
     EXPECT_TRUE(renderer->getPickFbo());
     // The other models may still be loading: their textures are looked up once they are loaded.
-    for (int i = 0; i < 3000 && renderer->cachedTextureCount() < 4; ++i) {
-        simctl::frame();
-        std::this_thread::yield();
-    }
+    framesUntil([&] { return renderer->cachedTextureCount() >= 4; });
     EXPECT_EQ(renderer->cachedTextureCount(), 4u);   // three diffuse images and one normal map
     EXPECT_EQ(renderer->cachedModelCount(), 3u);
     renderer->popScene();
