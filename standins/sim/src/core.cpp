@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct CoreState {
     int faults = 0;
     bool recording = false;
     std::vector<std::string> calls;
+    std::string failingCall;   // the API function whose next call throws
     std::filesystem::path root = std::filesystem::temp_directory_path();
 };
 
@@ -53,8 +55,17 @@ void checkThread(const char* function) {
         reportFault(fmt::format("{} called from a thread other than the simulator's main thread", function));
 }
 
+void throwIfInjected(const char* function) {
+    auto& state = core();
+    if (state.failingCall.empty() || state.failingCall != function)
+        return;
+    state.failingCall.clear();
+    throw std::runtime_error(fmt::format("{} failed (injected)", function));
+}
+
 void enter(const char* function) {
     checkThread(function);
+    throwIfInjected(function);
     if (recording())
         record(function);
 }
@@ -91,6 +102,7 @@ void reset() {
     state.faults = 0;
     state.recording = false;
     state.calls.clear();
+    state.failingCall.clear();
     for (auto& hook : registry().resetHooks)
         hook();
 }
@@ -103,6 +115,8 @@ int threadFaults() {
     std::lock_guard lock(faultMutex());
     return core().faults;
 }
+
+void throwOnNextCall(const std::string& function) { core().failingCall = function; }
 
 void setRecording(bool on) { core().recording = on; }
 const std::vector<std::string>& recordedCalls() { return core().calls; }

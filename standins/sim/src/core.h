@@ -7,9 +7,11 @@
 
 namespace simctl::detail {
 
-// Every API entry calls this first: checks the thread and records the call when recording is on.
+// Every API entry calls this first: checks the thread, throws an injected failure, and records the call
+// when recording is on.
 void checkThread(const char* function);
 void enter(const char* function);
+void throwIfInjected(const char* function);
 template <typename... Args>
 void enter(const char* function, fmt::format_string<Args...> format, Args&&... args);
 bool recording();
@@ -34,6 +36,7 @@ void reportFault(const std::string& what);
 template <typename... Args>
 void enter(const char* function, fmt::format_string<Args...> format, Args&&... args) {
     checkThread(function);
+    throwIfInjected(function);
     if (recording())
         record(fmt::format("{}({})", function, fmt::format(format, std::forward<Args>(args)...)));
 }

@@ -1,5 +1,6 @@
 // The application object's commands and key sniffer in the stand-in simulator, with the stand-in engine
 // playing the UI application.
+#include "framework/core/logger/LogService.h"
 #include "framework/core/services/XpSystemService.h"
 #include "plugin/Quorin.h"
 #include "plugin/camera/Camera.h"
@@ -19,11 +20,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
 using quorin::Camera;
 using quorin::Quorin;
+using yarlo::logger::LogService;
 
 namespace {
 
@@ -40,6 +43,8 @@ protected:
         for (const char* shipped : {"objects", "cinema", "presets"})
             fs::create_directory_symlink(fs::path(QUORIN_SOURCE_DIR) / "package" / shipped, root() / shipped);
         std::ofstream(root() / "lin_x64" / "icudtl.dat") << "icu";
+        LogService::getInstance().teardown();
+        LogService::getInstance().init(dir.path() / "logs", LogService::trace);
         simctl::setCurrentPlugin(simctl::addPlugin(
             {"Quorin", (root() / "lin_x64" / "Quorin.xpl").string(), "tolvane.plugin.quorin", ""}));
         app = std::make_shared<Quorin>(std::make_shared<XpEnvironment>());
@@ -55,12 +60,18 @@ protected:
         yarlo::XpSystemService::getInstance().onPluginDisabled();
         app->onStop();
         app.reset();
+        LogService::getInstance().teardown();
         EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
         EXPECT_EQ(simctl::threadFaults(), 0);
     }
 
     fs::path root() const { return dir.path() / "X-Plane" / "Resources" / "plugins" / "Quorin"; }
     const std::shared_ptr<Camera>& camera() const { return app->getCamera(); }
+    static std::string logText() {
+        std::ifstream in(LogService::getInstance().logFilePath());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static bool logged(const std::string& line) { return logText().find(line) != std::string::npos; }
 
     // What the UI application received since the last call, after one simulator frame.
     std::vector<std::string> sentAfterFrame() {
@@ -136,6 +147,33 @@ TEST_F(QuorinCommandsTest, TheMainMenuCommandTogglesTheWindowAndTheSnifferPasses
     for (const char key : {'a', 'Z', ' ', '\r'})
         EXPECT_TRUE(simctl::typeKey(key, xplm_DownFlag, key)) << key;
     EXPECT_TRUE(simctl::typeKey(0, xplm_DownFlag, static_cast<char>(XPLM_VK_LEFT)));
+}
+
+// A failure inside a command handler or the flight loop is logged under the plug-in's tag; the command
+// still reaches the simulator and the next frame runs as usual.
+TEST_F(QuorinCommandsTest, FailuresInCommandsAndTheFlightLoopAreContained) {
+    const auto window = Quorin::mainWindow->getXWindow();
+    simctl::throwOnNextCall("XPLMSetWindowIsVisible");
+    EXPECT_NO_THROW(simctl::pressCommand("Quorin/ToggleMainMenu"));
+    EXPECT_NO_THROW(simctl::releaseCommand("Quorin/ToggleMainMenu"));
+    EXPECT_FALSE(simctl::windowState(window).visible);
+    EXPECT_TRUE(logged("[plugin:error] Exception caught in a command handler: XPLMSetWindowIsVisible failed "
+                       "(injected)"))
+        << logText();
+    simctl::pressCommand("Quorin/ToggleMainMenu");
+    simctl::releaseCommand("Quorin/ToggleMainMenu");
+    EXPECT_TRUE(simctl::windowState(window).visible) << "the next press works";
+
+    const int handledBefore = simctl::simulatorHandled("sim/view/chase", xplm_CommandBegin);
+    simctl::throwOnNextCall("XPLMGetMouseLocationGlobal");
+    EXPECT_NO_THROW(simctl::frame());
+    EXPECT_TRUE(logged("[plugin:error] Exception caught in the flight loop: XPLMGetMouseLocationGlobal failed "
+                       "(injected)"))
+        << logText();
+    EXPECT_NO_THROW(sentAfterFrame());
+    simctl::pressCommand("sim/view/chase");
+    simctl::releaseCommand("sim/view/chase");
+    EXPECT_EQ(simctl::simulatorHandled("sim/view/chase", xplm_CommandBegin), handledBefore + 1);
 }
 
 }  // namespace

@@ -68,4 +68,8 @@ const std::vector<std::string>& recordedCalls();
 void clearRecordedCalls();
 std::size_t countCalls(const std::string& function);
 
+// Fault injection: the next call of the named API function throws std::runtime_error("<function> failed
+// (injected)") into the plug-in code that made it, to test that the callback around it contains it.
+void throwOnNextCall(const std::string& function);
+
 }  // namespace simctl
