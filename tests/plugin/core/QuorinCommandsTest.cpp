@@ -1,10 +1,10 @@
 // The application object's commands and key sniffer in the stand-in simulator, with the stand-in engine
 // playing the UI application.
-#include "framework/core/logger/LogService.h"
 #include "framework/core/services/XpSystemService.h"
 #include "plugin/Quorin.h"
 #include "plugin/camera/Camera.h"
 #include "plugin/windows/MainWindow.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 #include <simctl/commands.h>
@@ -20,13 +20,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
 using quorin::Camera;
 using quorin::Quorin;
-using yarlo::logger::LogService;
 
 namespace {
 
@@ -43,8 +41,6 @@ protected:
         for (const char* shipped : {"objects", "cinema", "presets"})
             fs::create_directory_symlink(fs::path(QUORIN_SOURCE_DIR) / "package" / shipped, root() / shipped);
         std::ofstream(root() / "lin_x64" / "icudtl.dat") << "icu";
-        LogService::getInstance().teardown();
-        LogService::getInstance().init(dir.path() / "logs", LogService::trace);
         simctl::setCurrentPlugin(simctl::addPlugin(
             {"Quorin", (root() / "lin_x64" / "Quorin.xpl").string(), "tolvane.plugin.quorin", ""}));
         app = std::make_shared<Quorin>(std::make_shared<XpEnvironment>());
@@ -60,18 +56,12 @@ protected:
         yarlo::XpSystemService::getInstance().onPluginDisabled();
         app->onStop();
         app.reset();
-        LogService::getInstance().teardown();
         EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
         EXPECT_EQ(simctl::threadFaults(), 0);
     }
 
     fs::path root() const { return dir.path() / "X-Plane" / "Resources" / "plugins" / "Quorin"; }
     const std::shared_ptr<Camera>& camera() const { return app->getCamera(); }
-    static std::string logText() {
-        std::ifstream in(LogService::getInstance().logFilePath());
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static bool logged(const std::string& line) { return logText().find(line) != std::string::npos; }
 
     // What the UI application received since the last call, after one simulator frame.
     std::vector<std::string> sentAfterFrame() {
@@ -84,6 +74,7 @@ protected:
     }
 
     quorin::test::TempDir dir{"quorin-commands"};
+    quorin::test::LogLines log;
     std::shared_ptr<Quorin> app;
     TavloEngine engine = nullptr;
     std::size_t seen = 0;
@@ -157,9 +148,9 @@ TEST_F(QuorinCommandsTest, FailuresInCommandsAndTheFlightLoopAreContained) {
     EXPECT_NO_THROW(simctl::pressCommand("Quorin/ToggleMainMenu"));
     EXPECT_NO_THROW(simctl::releaseCommand("Quorin/ToggleMainMenu"));
     EXPECT_FALSE(simctl::windowState(window).visible);
-    EXPECT_TRUE(logged("[plugin:error] Exception caught in a command handler: XPLMSetWindowIsVisible failed "
-                       "(injected)"))
-        << logText();
+    EXPECT_EQ(log.with("[plugin:error] Exception caught in a command handler: XPLMSetWindowIsVisible failed (injected)")
+                  .size(),
+              1u);
     simctl::pressCommand("Quorin/ToggleMainMenu");
     simctl::releaseCommand("Quorin/ToggleMainMenu");
     EXPECT_TRUE(simctl::windowState(window).visible) << "the next press works";
@@ -167,9 +158,9 @@ TEST_F(QuorinCommandsTest, FailuresInCommandsAndTheFlightLoopAreContained) {
     const int handledBefore = simctl::simulatorHandled("sim/view/chase", xplm_CommandBegin);
     simctl::throwOnNextCall("XPLMGetMouseLocationGlobal");
     EXPECT_NO_THROW(simctl::frame());
-    EXPECT_TRUE(logged("[plugin:error] Exception caught in the flight loop: XPLMGetMouseLocationGlobal failed "
-                       "(injected)"))
-        << logText();
+    EXPECT_EQ(log.with("[plugin:error] Exception caught in the flight loop: XPLMGetMouseLocationGlobal failed (injected)")
+                  .size(),
+              1u);
     EXPECT_NO_THROW(sentAfterFrame());
     simctl::pressCommand("sim/view/chase");
     simctl::releaseCommand("sim/view/chase");
