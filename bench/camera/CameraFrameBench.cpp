@@ -1,6 +1,8 @@
 // One frame of the camera: its per-frame update plus the camera-control callback, for each kind of
 // view, against the least a frame of an interior view must do (writing the six pilot's-head datarefs).
 // Every case also counts the heap allocations it makes per frame.
+#include "bench/support/AllocationCount.h"
+#include "bench/support/BankedTurn.h"
 #include "framework/core/env/XpEnvironment.h"
 #include "plugin/camera/Camera.h"
 #include "tests/support/TempDir.h"
@@ -11,31 +13,10 @@
 #include <simctl/localframe.h>
 #include <simctl/sim.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 
 namespace {
 
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through the inlined operators.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
 
 using quorin::Camera;
 using Mode = Camera::ViewingMode;
@@ -50,14 +31,7 @@ struct Simulator {
         std::filesystem::create_directories(dir.path() / "Quorin" / "lin_x64");
         simctl::setCurrentPlugin(simctl::addPlugin(
             {"Quorin", (dir.path() / "Quorin" / "lin_x64" / "Quorin.xpl").string(), "tolvane.plugin.quorin", ""}));
-        simctl::setDouble("sim/flightmodel/position/local_x", 120.0);
-        simctl::setDouble("sim/flightmodel/position/local_y", 410.0);
-        simctl::setDouble("sim/flightmodel/position/local_z", -80.0);
-        simctl::setDouble("sim/flightmodel/position/latitude", 47.4493);
-        simctl::setDouble("sim/flightmodel/position/longitude", 8.5616);
-        simctl::setFloat("sim/flightmodel/position/psi", 75.0f);
-        simctl::setFloat("sim/flightmodel/position/theta", 4.0f);
-        simctl::setFloat("sim/flightmodel/position/phi", -18.0f);
+        quorin::bench::placeAircraftInBankedTurn();
         simctl::setFloat("sim/flightmodel/position/R", 3.0f);
         camera = std::make_unique<Camera>(std::make_shared<XpEnvironment>());
         camera->setAirportPos(47.45f, 8.56f, 400.0f);
@@ -77,13 +51,13 @@ struct Simulator {
 void runFrames(benchmark::State& state, Simulator& sim) {
     for (int i = 0; i < 100; ++i)   // handles looked up, effects settled
         sim.frame();
-    const long before = allocations.load();
+    const long before = quorin::bench::allocationCount();
     for (auto _ : state) {
         sim.frame();
         benchmark::DoNotOptimize(sim.drawn);
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(quorin::bench::allocationCount() - before) / static_cast<double>(state.iterations());
 }
 
 void pilotsHeadBaseline(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // frame of the interior scene's draw callbacks (three shown camera models) against the same callbacks
 // with nothing to draw. The rasteriser's own threads are not counted: CPU time is the main thread's,
 // and the GL queue is drained outside the timed part. Heap allocations per iteration are counted.
+#include "bench/support/AllocationCount.h"
 #include "plugin/presets/Presets.h"
 #include "plugin/render/InteriorScene.h"
 #include "plugin/render/ModelsRenderer.h"
@@ -16,32 +17,14 @@
 #include <simctl/screen.h>
 #include <simctl/sim.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <new>
 #include <string>
 #include <thread>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -138,9 +121,9 @@ void runDrawFrames(benchmark::State& state, bool withModels) {
     long allocated = 0;
     for (auto _ : state) {
         scene.renderer->update();
-        const long before = allocations.load();
+        const long before = quorin::bench::allocationCount();
         scene.drawCallbacks();
-        allocated += allocations.load() - before;
+        allocated += quorin::bench::allocationCount() - before;
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 // One frame of the plug-in when nothing on screen changes: the main window's update (idle engine,
 // airport tracking, camera, layout check) and its draw callback, against the camera's frame alone.
 // Prints the ratios.
+#include "bench/support/BankedTurn.h"
 #include "framework/core/env/XpEnvironment.h"
 #include "plugin/camera/CinemaPresets.h"
 #include "plugin/presets/Overlays.h"
@@ -55,14 +56,7 @@ struct Simulator {
         std::ofstream(root() / "lin_x64" / "icudtl.dat") << "icu";
         simctl::setCurrentPlugin(
             simctl::addPlugin({"Quorin", (root() / "lin_x64" / "Quorin.xpl").string(), "tolvane.plugin.quorin", ""}));
-        simctl::setDouble("sim/flightmodel/position/local_x", 120.0);
-        simctl::setDouble("sim/flightmodel/position/local_y", 410.0);
-        simctl::setDouble("sim/flightmodel/position/local_z", -80.0);
-        simctl::setDouble("sim/flightmodel/position/latitude", 47.4493);
-        simctl::setDouble("sim/flightmodel/position/longitude", 8.5616);
-        simctl::setFloat("sim/flightmodel/position/psi", 75.0f);
-        simctl::setFloat("sim/flightmodel/position/theta", 4.0f);
-        simctl::setFloat("sim/flightmodel/position/phi", -18.0f);
+        quorin::bench::placeAircraftInBankedTurn();
         environment = std::make_shared<XpEnvironment>();
         camera = std::make_shared<Camera>(environment);
         camera->setAirportPos(47.45f, 8.56f, 400.0f);
