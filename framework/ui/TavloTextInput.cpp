@@ -75,8 +75,12 @@ void TavloTextInput::setClient(const json& arguments) {
     if (!arguments.is_array() || arguments.size() != 2)
         return;
     const json& id = arguments[0];
-    if (!id.is_number_integer() || id.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-        id.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+    // An unsigned value above the signed range would wrap when read as signed: it is checked as unsigned.
+    constexpr auto low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    const bool inRange = id.is_number_unsigned() ? id.get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+                                                 : id.is_number_integer() && id.get<std::int64_t>() >= low &&
+                                                       id.get<std::int64_t>() <= high;
+    if (!inRange) {
         LogService::getInstance().log(LogService::error, kTag, "set-client call without an integer client id dropped");
         return;
     }

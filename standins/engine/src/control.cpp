@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tavlo_standin {
 TavloEngine lastStartedEngine();
@@ -75,6 +76,11 @@ std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 std::vector<Message> received(TavloEngine handle) {
     TavloEngine engine = running(handle);
     return engine->ui.call([engine] { return engine->received; });
+}
+
+std::vector<Message> takeReceived(TavloEngine handle) {
+    TavloEngine engine = running(handle);
+    return engine->ui.call([engine] { return std::exchange(engine->received, {}); });
 }
 
 std::vector<std::string> receivedJson(TavloEngine engine) {

@@ -8,6 +8,7 @@
 #include <simctl/sim.h>
 
 #include <memory>
+#include <span>
 
 namespace simctl {
 namespace detail {
@@ -40,6 +41,9 @@ struct Menu {
 // Menus are never freed before the process ends, so a destroyed menu's id is still recognised.
 struct MenuState {
     std::vector<std::unique_ptr<Menu>> all;
+    // Menus before this index were made before the last reset and are all destroyed: the walks over
+    // live menus start here, so that they do not slow down with every reset of a long run.
+    std::size_t firstSinceReset = 0;
     Menu* plugins = nullptr;
     Menu* aircraft = nullptr;
 };
@@ -60,9 +64,15 @@ Menu* makeMenu(std::string name, XPLMMenuHandler_f handler, void* menuRef, XPLMP
     return state().all.back().get();
 }
 
+// The menus made since the last reset, the only ones that can be alive.
+std::span<const std::unique_ptr<Menu>> sinceReset() {
+    return std::span(state().all).subspan(state().firstSinceReset);
+}
+
 void resetMenus() {
-    for (auto& menu : state().all)
+    for (const auto& menu : sinceReset())
         menu->alive = false;
+    state().firstSinceReset = state().all.size();
     state().plugins = makeMenu("Plugins", nullptr, nullptr, XPLM_PLUGIN_XPLANE, true);
     state().plugins->items.push_back(Item{"Plugin Admin"});
     state().aircraft = makeMenu("Aircraft", nullptr, nullptr, XPLM_PLUGIN_XPLANE, true);
@@ -95,7 +105,7 @@ void destroy(Menu& menu) {
 }
 
 void detachFromParents(const Menu* child) {
-    for (auto& menu : state().all)
+    for (const auto& menu : sinceReset())
         if (menu->alive)
             for (auto& item : menu->items)
                 if (item.submenu == child)
@@ -138,7 +148,7 @@ XPLMMenuID submenuAt(XPLMMenuID id, int index) {
 
 int pluginMenuCount() {
     int count = 0;
-    for (const auto& menu : state().all)
+    for (const auto& menu : sinceReset())
         count += menu->alive && !menu->builtin;
     return count;
 }

@@ -57,6 +57,9 @@ struct Message {
 };
 // Every message the plug-in sent, in order.
 std::vector<Message> received(TavloEngine engine);
+// The messages the plug-in sent since the last take, in order; the engine forgets them (for a long
+// run that looks at each message once).
+std::vector<Message> takeReceived(TavloEngine engine);
 // The texts of the messages the plug-in sent on "quorin", in order.
 std::vector<std::string> receivedJson(TavloEngine engine);
 
