@@ -3,8 +3,10 @@
 
 #include "framework/airport/AirportRecord.h"
 #include "framework/airport/AptNumbers.h"
+#include "framework/airport/CacheCapacity.h"
 #include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
+#include "framework/airport/OrderedPipeline.h"
 #include "framework/airport/ParallelSlices.h"
 #include "framework/core/logger/LogService.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <stdexcept>
 
@@ -199,10 +202,13 @@ bool AirportDb::doesDbNeedRebuilding() {
     return needsRebuild ? needsRebuild(dbi, read.txn()) : false;
 }
 
-bool AirportDb::runWriteBatch(const std::function<bool(lmdb::txn&)>& body) {
+bool AirportDb::runWriteBatch(const std::function<bool(lmdb::txn&)>& body, std::uint64_t batchBytes) {
     auto& log = LogService::getInstance();
     for (int attempt = 1; attempt <= kMaxPutAttempts; ++attempt) {
         try {
+            // An attempt that must end with a full map ends so at once; the map grows as after it.
+            if (batchBytes > 0 && batchCannotFit(env, batchBytes))
+                throw lmdb::map_full_error("mdb_put", MDB_MAP_FULL);
             auto txn = CacheTransaction::beginWrite(env);
             if (!body(txn))
                 return false;
@@ -241,9 +247,10 @@ bool AirportDb::putDbEntry(const std::string& key, const std::string& value, uns
     return putDbEntry(std::vector<std::pair<std::string, std::string>>{{key, value}}, flags);
 }
 
-// Each record is made just before it is put, so that the batch never sits in memory as a whole; a retry
-// after map growth makes the records again. A stop request abandons the batch: the file is parsed again
-// at the next start.
+// The records are made on several threads a few at a time, just ahead of their puts, so that the batch
+// never sits in memory as a whole; a retry after map growth makes them again. Their sizes are counted
+// first: a batch larger than the map can hold grows it without an attempt that could only fail. A stop
+// request abandons the batch: the file is parsed again at the next start.
 bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
     // In key order LMDB fills its pages front to back instead of splitting them all over the tree.
     std::vector<const AirportMap::value_type*> ordered;
@@ -251,16 +258,46 @@ bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
     for (const auto& entry : airports)
         ordered.push_back(&entry);
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    std::string record;
-    return runWriteBatch([&](lmdb::txn& txn) {
-        for (const auto* entry : ordered) {
-            if (stopRequested)
-                return false;
-            writeAirportRecord(*entry->second, record);
-            put(txn, dbi, isDefault ? getDefaultAirportKey(entry->first) : getCustomAirportKey(entry->first), record, 0);
+    std::vector<std::string> keys;
+    keys.reserve(ordered.size());
+    for (const auto* entry : ordered)
+        keys.push_back(isDefault ? getDefaultAirportKey(entry->first) : getCustomAirportKey(entry->first));
+
+    std::vector<std::uint64_t> sliceBytes((ordered.size() + kRecordSlice - 1) / kRecordSlice);
+    std::vector<std::exception_ptr> failures(sliceBytes.size());
+    forEachSlice(sliceBytes.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t slice = begin; slice < end && !stopRequested; ++slice) {
+            try {
+                const std::size_t last = std::min(ordered.size(), (slice + 1) * kRecordSlice);
+                for (std::size_t i = slice * kRecordSlice; i < last; ++i)
+                    sliceBytes[slice] += keys[i].size() + airportRecordSize(*ordered[i]->second);
+            } catch (...) {
+                failures[slice] = std::current_exception();
+            }
         }
-        return true;
     });
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    if (stopRequested)
+        return false;
+    std::uint64_t batchBytes = 0;
+    for (const std::uint64_t bytes : sliceBytes)
+        batchBytes += bytes;
+
+    return runWriteBatch(
+        [&](lmdb::txn& txn) {
+            OrderedPipeline records(
+                ordered.size(), [&](std::size_t i, std::string& out) { appendAirportRecord(*ordered[i]->second, out); },
+                kRecordSlice, kRecordWorkers);
+            for (const std::string& key : keys) {
+                if (stopRequested)
+                    return false;
+                put(txn, dbi, key, records.next(), 0);
+            }
+            return true;
+        },
+        batchBytes);
 }
 
 void AirportDb::clearEntries(const std::vector<std::string>& prefixes) {

@@ -108,12 +108,17 @@ private:
     std::shared_ptr<XpEnvironment> lockEnvironment() const;
     // Runs `body` in a write transaction and commits, growing the map and starting again while it is full.
     // A body that returns false abandons the transaction (nothing is written, nothing logged).
-    bool runWriteBatch(const std::function<bool(lmdb::txn&)>& body);
+    // `batchBytes`, when not 0, is the size of the distinct keys and values that the body puts with no
+    // flags.
+    bool runWriteBatch(const std::function<bool(lmdb::txn&)>& body, std::uint64_t batchBytes = 0);
     // Deletes every key that starts with one of the prefixes, except the prefixes (the markers) themselves.
     void clearEntries(const std::vector<std::string>& prefixes);
     bool writeAptTimestamp(const std::string& aptPath, std::uint64_t lastWriteTime, bool isDefault);
     // Every airport's record under its default or custom key, in one batch (one write transaction).
     bool putAirportRecords(const AirportMap& airports, bool isDefault);
+    static constexpr std::size_t kRecordSlice = 32;   // records sized or made at a time on one thread
+    // Threads that make records ahead of the puts: enough to keep ahead, each holding a slice's records.
+    static constexpr std::size_t kRecordWorkers = 3;
     // Opens the environment at `dbPath` (replacing unusable files) with its map size and database handle.
     void openEnvironment();
     void removeEnvironment();

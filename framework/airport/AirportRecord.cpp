@@ -30,11 +30,16 @@ using InputArchive = cereal::PortableBinaryInputArchive;
 // the host's byte order, then every number in the host's byte order.
 class RecordOutputArchive : public cereal::OutputArchive<RecordOutputArchive, cereal::AllowEmptyClassElision> {
 public:
-    explicit RecordOutputArchive(std::string& out) : OutputArchive(this), out_(out) {
-        out_.clear();
-        out_.push_back(std::endian::native == std::endian::little ? 1 : 0);
+    // Appends the record to `out`; without `out` only counts its bytes.
+    explicit RecordOutputArchive(std::string* out) : OutputArchive(this), out_(out) {
+        saveNumber(static_cast<std::uint8_t>(std::endian::native == std::endian::little ? 1 : 0));
     }
-    void saveBinary(const void* data, std::size_t size) { out_.append(static_cast<const char*>(data), size); }
+    void saveBinary(const void* data, std::size_t size) {
+        if (out_)
+            out_->append(static_cast<const char*>(data), size);
+        size_ += size;
+    }
+    std::size_t size() const { return size_; }
     void saveSize(std::size_t count) { saveNumber(static_cast<cereal::size_type>(count)); }
     template <typename T>
     void saveNumber(T value) {
@@ -45,7 +50,8 @@ public:
     std::uint32_t newObjectId() { return ++objects_; }
 
 private:
-    std::string& out_;
+    std::string* out_;
+    std::size_t size_ = 0;
     std::uint32_t objects_ = 0;
 };
 
@@ -609,8 +615,19 @@ template void Airport::serialize<InputArchive>(InputArchive&);
 template void Airport::serialize<CompactRecordArchive>(CompactRecordArchive&);
 
 void writeAirportRecord(const Airport& airport, std::string& out) {
-    RecordOutputArchive archive(out);
+    out.clear();
+    appendAirportRecord(airport, out);
+}
+
+void appendAirportRecord(const Airport& airport, std::string& out) {
+    RecordOutputArchive archive(&out);
     archive(airport);
+}
+
+std::size_t airportRecordSize(const Airport& airport) {
+    RecordOutputArchive archive(nullptr);
+    archive(airport);
+    return archive.size();
 }
 
 std::string writeAirportRecord(const Airport& airport) {

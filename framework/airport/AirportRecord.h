@@ -1,6 +1,7 @@
 #pragma once
 // The airport cache record: one airport with everything it owns, in cereal's portable binary layout
 // (flag byte 1, little-endian, no versions or tags; shared objects as numbered references).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ class Airport;
 std::string writeAirportRecord(const Airport& airport);
 // The same into `out`, whose capacity is kept: writing many records through one string saves allocations.
 void writeAirportRecord(const Airport& airport, std::string& out);
+// The same appended to `out`.
+void appendAirportRecord(const Airport& airport, std::string& out);
+// The record's size in bytes, without writing it.
+std::size_t airportRecordSize(const Airport& airport);
 
 // Reads a record into a default-constructed airport. A record that is cut short, names an object it
 // never defined or one of another kind throws an exception derived from std::exception; a count larger

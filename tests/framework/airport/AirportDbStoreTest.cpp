@@ -1,5 +1,7 @@
 // The cache store: opening, the rebuild rules, batch writes and one apt.dat file into the cache.
 #include "framework/airport/AirportDb.h"
+#include "framework/airport/AirportRecord.h"
+#include "framework/airport/AptFileReader.h"
 #include "framework/airport/AptFileTime.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "tests/framework/airport/AirportCacheSupport.h"
@@ -153,6 +155,83 @@ TEST_F(AirportDbStoreTest, BatchesGrowTheMapWhenItIsFull) {
     const auto entries = dumpCache(cache);
     EXPECT_EQ(entries.at("big:1").size(), large.size());
     EXPECT_EQ(entries.at("big:2").size(), large.size());
+}
+
+namespace {
+
+// The records that the plain reader's airports give, one after the other, by cache key.
+std::map<std::string, std::string> plainRecords(const fs::path& apt, const std::string& wuxPath) {
+    const std::atomic<bool> stop{false};
+    std::map<std::string, std::string> records;
+    for (const auto& [icao, airport] : AptFileReader::read(apt, false, wuxPath, stop, {1, 0, false}).airports)
+        records.emplace(getDefaultAirportKey(icao), writeAirportRecord(*airport));
+    return records;
+}
+
+std::map<std::string, std::string> cachedRecords(const fs::path& cache) {
+    std::map<std::string, std::string> records;
+    for (const auto& [key, value] : dumpCache(cache))
+        if (key.starts_with(kDefAirportMarkerPrefix) && key != kDefAirportMarkerPrefix)
+            records.emplace(key, value);
+    return records;
+}
+
+// Where each part comes in the text; npos for a part missing or out of order.
+std::vector<std::size_t> positions(const std::string& text, const std::vector<std::string>& parts) {
+    std::vector<std::size_t> found;
+    std::size_t from = 0;
+    for (const std::string& part : parts) {
+        const std::size_t at = from == std::string::npos ? from : text.find(part, from);
+        found.push_back(at);
+        from = at == std::string::npos ? at : at + part.size();
+    }
+    return found;
+}
+
+}  // namespace
+
+// The records made on several threads while they are put are those the plain reader and writer give.
+TEST_F(AirportDbStoreTest, RealFilesAreCachedAsThePlainWriterWritesThem) {
+    for (const char* file : {"apt/multi32-test_apt.dat", "apt/EGLG-apt.dat"}) {
+        SCOPED_TRACE(file);
+        const fs::path apt = quorin::test::realData(file);
+        {
+            auto db = open();
+            db->loadAptCreateCache("Pack/", apt, true);
+        }
+        const auto expected = plainRecords(apt, "Pack/wux.xml");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(cachedRecords(cache), expected);
+        fs::remove_all(cache);
+    }
+}
+
+// A file whose records cannot fit into what is left of the map grows it once, with the same lines in the
+// same order as when an attempt fails, and stores every record.
+TEST_F(AirportDbStoreTest, RecordsLargerThanTheMapLeftGrowItOnce) {
+    const fs::path apt = dir.path() / "apt.dat";
+    std::string text = "I\n1000 Version\n";
+    for (int i = 0; i < 160; ++i)
+        text += "1 10 0 0 L" + std::to_string(100 + i) + " " + std::string(100 * 1024, static_cast<char>('a' + i % 26)) +
+                "\n" + kRunway;
+    quorin::test::writeText(apt, text);
+    const auto expected = plainRecords(apt, "Pack/wux.xml");
+    ASSERT_EQ(expected.size(), 160u);
+
+    auto db = open();
+    // Some 8 MiB of the map left for some 16 MiB of records.
+    ASSERT_TRUE(db->putDbEntry("filler", std::string(AirportDb::kMapSizeStep - (8 << 20), 'f'), 0));
+    const LogCapture log;
+    db->loadAptCreateCache("Pack/", apt, true);
+    db.reset();
+    const std::vector<std::size_t> order =
+        positions(log.text(), {"[airportdb:info] populating cache database...",
+                               "[airportdb:debug] resized map size to 268435456", "[airportdb:info] updating apt timestamp...",
+                               "[airportdb:info] Done loading airport data from apt file and generating cache for"});
+    EXPECT_EQ(std::count(order.begin(), order.end(), std::string::npos), 0) << log.text();
+    EXPECT_EQ(log.count("resized map size"), 1u);
+    EXPECT_EQ(cachedRecords(cache), expected);
+    EXPECT_EQ(dumpCache(cache).count(getAptTimestampKey(apt.string(), kDefAptFileMarkerPrefix)), 1u);
 }
 
 TEST_F(AirportDbStoreTest, AFailingBatchIsReportedAndStoresNothing) {

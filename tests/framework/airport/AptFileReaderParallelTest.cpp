@@ -36,6 +36,7 @@ Reading readWith(const std::filesystem::path& file, const AptFileReader::Options
     for (const auto& [icao, airport] : result.airports) {
         reading.order.push_back(icao);
         reading.records.push_back(yarlo::writeAirportRecord(*airport));
+        EXPECT_EQ(yarlo::airportRecordSize(*airport), reading.records.back().size()) << icao;
         if (const auto network = airport->getTaxiNetwork())
             reading.nodes += network->getNodeCount();
         const std::size_t locations = airport->getStartupLocationCount();
