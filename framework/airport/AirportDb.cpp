@@ -258,10 +258,7 @@ bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
     for (const auto& entry : airports)
         ordered.push_back(&entry);
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    std::vector<std::string> keys;
-    keys.reserve(ordered.size());
-    for (const auto* entry : ordered)
-        keys.push_back(isDefault ? getDefaultAirportKey(entry->first) : getCustomAirportKey(entry->first));
+    const std::string prefix = isDefault ? kDefAirportMarkerPrefix : kCustomAirportMarkerPrefix;
 
     std::vector<std::uint64_t> sliceBytes((ordered.size() + kRecordSlice - 1) / kRecordSlice);
     std::vector<std::exception_ptr> failures(sliceBytes.size());
@@ -270,7 +267,7 @@ bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
             try {
                 const std::size_t last = std::min(ordered.size(), (slice + 1) * kRecordSlice);
                 for (std::size_t i = slice * kRecordSlice; i < last; ++i)
-                    sliceBytes[slice] += keys[i].size() + airportRecordSize(*ordered[i]->second);
+                    sliceBytes[slice] += prefix.size() + ordered[i]->first.size() + airportRecordSize(*ordered[i]->second);
             } catch (...) {
                 failures[slice] = std::current_exception();
             }
@@ -290,9 +287,12 @@ bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
             OrderedPipeline records(
                 ordered.size(), [&](std::size_t i, std::string& out) { appendAirportRecord(*ordered[i]->second, out); },
                 kRecordSlice, kRecordWorkers);
-            for (const std::string& key : keys) {
+            std::string key = prefix;
+            for (const auto* entry : ordered) {
                 if (stopRequested)
                     return false;
+                key.resize(prefix.size());
+                key += entry->first;   // the key of getDefaultAirportKey or getCustomAirportKey
                 put(txn, dbi, key, records.next(), 0);
             }
             return true;

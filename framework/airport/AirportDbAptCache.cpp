@@ -53,6 +53,16 @@ void AirportDb::loadAptCreateCache(const fs::path& packFolder, const fs::path& a
                 }
             }
         }
+        if (stopRequested) {
+            // The destructor empties the maps: the file's airports end with this table, on several threads
+            // rather than one after the other here.
+            std::vector<std::shared_ptr<Airport>> airports;
+            airports.reserve(result.airports.size());
+            for (auto& entry : result.airports)
+                airports.push_back(std::move(entry.second));
+            result.airports.clear();
+            releaseAirports(airports);
+        }
         log.log(LogService::info, kTag, "Done loading airport data from apt file and generating cache for {}",
                 aptFile.string());
     } catch (const std::exception& e) {

@@ -168,12 +168,41 @@ std::map<std::string, std::string> plainRecords(const fs::path& apt, const std::
     return records;
 }
 
+// The cache's entries under "def_" keys, without reading the others.
+std::map<std::string, std::string> defaultEntries(const fs::path& cache) {
+    auto env = lmdb::env::create();
+    env.set_max_dbs(3);
+    env.open(cache.c_str(), MDB_RDONLY, 0664);
+    auto txn = lmdb::txn::begin(env, nullptr, MDB_RDONLY);
+    auto cursor = lmdb::cursor::open(txn, lmdb::dbi::open(txn, nullptr));
+    std::map<std::string, std::string> entries;
+    lmdb::val key("def_");
+    lmdb::val value;
+    for (bool found = cursor.get(key, value, MDB_SET_RANGE); found && std::string_view(key.data(), key.size()).starts_with("def_");
+         found = cursor.get(key, value, MDB_NEXT))
+        entries.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+    return entries;
+}
+
 std::map<std::string, std::string> cachedRecords(const fs::path& cache) {
     std::map<std::string, std::string> records;
-    for (const auto& [key, value] : dumpCache(cache))
+    for (const auto& [key, value] : defaultEntries(cache))
         if (key.starts_with(kDefAirportMarkerPrefix) && key != kDefAirportMarkerPrefix)
             records.emplace(key, value);
     return records;
+}
+
+// Takes `bytes` of the cache's map under the key "filler", without writing them (they read as zeros).
+void reserveFiller(const fs::path& cache, std::size_t bytes) {
+    auto env = lmdb::env::create();
+    env.set_max_dbs(3);
+    env.open(cache.c_str(), 0, 0664);
+    auto txn = lmdb::txn::begin(env);
+    auto dbi = lmdb::dbi::open(txn, nullptr);
+    lmdb::val key("filler");
+    lmdb::val value(nullptr, bytes);
+    lmdb::dbi_put(txn, dbi, key, value, MDB_RESERVE);
+    txn.commit();
 }
 
 // Where each part comes in the text; npos for a part missing or out of order.
@@ -211,16 +240,16 @@ TEST_F(AirportDbStoreTest, RealFilesAreCachedAsThePlainWriterWritesThem) {
 TEST_F(AirportDbStoreTest, RecordsLargerThanTheMapLeftGrowItOnce) {
     const fs::path apt = dir.path() / "apt.dat";
     std::string text = "I\n1000 Version\n";
-    for (int i = 0; i < 160; ++i)
+    for (int i = 0; i < 40; ++i)
         text += "1 10 0 0 L" + std::to_string(100 + i) + " " + std::string(100 * 1024, static_cast<char>('a' + i % 26)) +
                 "\n" + kRunway;
     quorin::test::writeText(apt, text);
     const auto expected = plainRecords(apt, "Pack/wux.xml");
-    ASSERT_EQ(expected.size(), 160u);
+    ASSERT_EQ(expected.size(), 40u);
 
+    open().reset();
+    reserveFiller(cache, AirportDb::kMapSizeStep - (1 << 20));   // some 1 MiB left for some 4 MiB of records
     auto db = open();
-    // Some 8 MiB of the map left for some 16 MiB of records.
-    ASSERT_TRUE(db->putDbEntry("filler", std::string(AirportDb::kMapSizeStep - (8 << 20), 'f'), 0));
     const LogCapture log;
     db->loadAptCreateCache("Pack/", apt, true);
     db.reset();
@@ -231,7 +260,7 @@ TEST_F(AirportDbStoreTest, RecordsLargerThanTheMapLeftGrowItOnce) {
     EXPECT_EQ(std::count(order.begin(), order.end(), std::string::npos), 0) << log.text();
     EXPECT_EQ(log.count("resized map size"), 1u);
     EXPECT_EQ(cachedRecords(cache), expected);
-    EXPECT_EQ(dumpCache(cache).count(getAptTimestampKey(apt.string(), kDefAptFileMarkerPrefix)), 1u);
+    EXPECT_EQ(defaultEntries(cache).count(getAptTimestampKey(apt.string(), kDefAptFileMarkerPrefix)), 1u);
 }
 
 TEST_F(AirportDbStoreTest, AFailingBatchIsReportedAndStoresNothing) {

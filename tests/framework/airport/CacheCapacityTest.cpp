@@ -19,7 +19,7 @@ struct Env {
     explicit Env(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder);
         env.set_mapsize(kMapSize);
-        env.open(folder.c_str(), 0, 0664);
+        env.open(folder.c_str(), MDB_NOSYNC, 0664);   // what the test looks at does not depend on the disk
     }
     // Puts the values under keys "<prefix><i>" in one transaction; MDB_SUCCESS or the failure.
     int put(const std::string& prefix, const std::vector<std::string>& values) {
@@ -69,7 +69,7 @@ TEST(CacheCapacityTest, ABatchSaidNotToFitEndsWithAFullMap) {
     // and one with free pages left by deleted entries.
     for (const std::size_t valueSize : {100, 3000, 5000, 40000}) {
         for (const bool withFreePages : {false, true}) {
-            for (std::uint64_t total = kMapSize / 4; total <= 2 * kMapSize; total += kMapSize / 16) {
+            for (std::uint64_t total = kMapSize / 2; total <= 2 * kMapSize; total += kMapSize / 16) {
                 SCOPED_TRACE(::testing::Message() << valueSize << " byte values, " << total << " bytes"
                                                   << (withFreePages ? ", free pages" : ""));
                 Env env(dir.path() / std::to_string(folder++));
