@@ -6,7 +6,6 @@
 #include "framework/airport/CacheCapacity.h"
 #include "framework/airport/CacheIntegrity.h"
 #include "framework/airport/CacheTransaction.h"
-#include "framework/airport/OrderedPipeline.h"
 #include "framework/airport/ParallelSlices.h"
 #include "framework/core/logger/LogService.h"
 
@@ -247,10 +246,10 @@ bool AirportDb::putDbEntry(const std::string& key, const std::string& value, uns
     return putDbEntry(std::vector<std::pair<std::string, std::string>>{{key, value}}, flags);
 }
 
-// The records are made on several threads a few at a time, just ahead of their puts, so that the batch
-// never sits in memory as a whole; a retry after map growth makes them again. Their sizes are counted
-// first: a batch larger than the map can hold grows it without an attempt that could only fail. A stop
-// request abandons the batch: the file is parsed again at the next start.
+// Each record is made just before it is put, so that the batch never sits in memory as a whole; a retry
+// after map growth makes the records again. Their sizes are counted first, on several threads: a batch
+// larger than the map can hold grows it without an attempt that could only fail. A stop request abandons
+// the batch: the file is parsed again at the next start.
 bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
     // In key order LMDB fills its pages front to back instead of splitting them all over the tree.
     std::vector<const AirportMap::value_type*> ordered;
@@ -284,16 +283,15 @@ bool AirportDb::putAirportRecords(const AirportMap& airports, bool isDefault) {
 
     return runWriteBatch(
         [&](lmdb::txn& txn) {
-            OrderedPipeline records(
-                ordered.size(), [&](std::size_t i, std::string& out) { appendAirportRecord(*ordered[i]->second, out); },
-                kRecordSlice, kRecordWorkers);
             std::string key = prefix;
+            std::string record;
             for (const auto* entry : ordered) {
                 if (stopRequested)
                     return false;
                 key.resize(prefix.size());
                 key += entry->first;   // the key of getDefaultAirportKey or getCustomAirportKey
-                put(txn, dbi, key, records.next(), 0);
+                writeAirportRecord(*entry->second, record);
+                put(txn, dbi, key, record, 0);
             }
             return true;
         },

@@ -116,9 +116,7 @@ private:
     bool writeAptTimestamp(const std::string& aptPath, std::uint64_t lastWriteTime, bool isDefault);
     // Every airport's record under its default or custom key, in one batch (one write transaction).
     bool putAirportRecords(const AirportMap& airports, bool isDefault);
-    static constexpr std::size_t kRecordSlice = 8;    // records sized or made at a time on one thread
-    // Threads that make records ahead of the puts: enough to keep ahead, each holding a slice's records.
-    static constexpr std::size_t kRecordWorkers = 3;
+    static constexpr std::size_t kRecordSlice = 64;   // records sized at a time on one thread
     // Opens the environment at `dbPath` (replacing unusable files) with its map size and database handle.
     void openEnvironment();
     void removeEnvironment();

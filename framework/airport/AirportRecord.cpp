@@ -616,10 +616,6 @@ template void Airport::serialize<CompactRecordArchive>(CompactRecordArchive&);
 
 void writeAirportRecord(const Airport& airport, std::string& out) {
     out.clear();
-    appendAirportRecord(airport, out);
-}
-
-void appendAirportRecord(const Airport& airport, std::string& out) {
     RecordOutputArchive archive(&out);
     archive(airport);
 }

@@ -12,8 +12,6 @@ class Airport;
 std::string writeAirportRecord(const Airport& airport);
 // The same into `out`, whose capacity is kept: writing many records through one string saves allocations.
 void writeAirportRecord(const Airport& airport, std::string& out);
-// The same appended to `out`.
-void appendAirportRecord(const Airport& airport, std::string& out);
 // The record's size in bytes, without writing it.
 std::size_t airportRecordSize(const Airport& airport);
 
