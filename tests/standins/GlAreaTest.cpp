@@ -219,6 +219,29 @@ TEST_F(GlAreaTest, ReverseFloatZSwitchesTheWindowDepthFormat) {
     }
 }
 
+// At a UI scale of 2 on a screen that does not start at (0, 0), the framebuffer, the viewport and the
+// window datarefs are pixels and the 2D phases draw in the screen's global boxels.
+TEST_F(GlAreaTest, TheFramebufferIsInPixelsAndTheTwoDimensionalPhasesInBoxels) {
+    simctl::setDesktopOrigin(-500, 70);
+    simctl::setUiScale(2.0f);
+    XPLMRegisterDrawCallback(recordPhase, xplm_Phase_Window, 0, nullptr);
+    simctl::frame();
+    const int pw = 2 * kWidth, ph = 2 * kHeight;
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_width"), pw);
+    EXPECT_EQ(simctl::getInt("sim/graphics/view/window_height"), ph);
+    EXPECT_EQ(simctl::gl::readWindowPixels().size(), static_cast<std::size_t>(pw) * ph * 4);
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ((std::vector<int>(seen()[0].viewport, seen()[0].viewport + 4)), (std::vector<int>{0, 0, pw, ph}));
+    const glm::mat4 projection = seen()[0].projection;
+    EXPECT_EQ(projection, matrixRef("sim/graphics/view/projection_matrix"));
+    for (const auto& [corner, ndc] : std::vector<std::pair<glm::vec2, glm::vec2>>{
+             {{-500.0f, 70.0f}, {-1.0f, -1.0f}}, {{-500.0f + kWidth, 70.0f + kHeight}, {1.0f, 1.0f}}}) {
+        const glm::vec4 clip = projection * glm::vec4(corner, 0.0f, 1.0f);
+        EXPECT_NEAR(clip.x, ndc.x, 1e-5f);
+        EXPECT_NEAR(clip.y, ndc.y, 1e-5f);
+    }
+}
+
 TEST(ScreenTest, BoundsAndMouseFollowTheScreen) {
     simctl::reset();
     int w = 0, h = 0;

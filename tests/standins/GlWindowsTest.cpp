@@ -79,4 +79,48 @@ TEST_F(GlWindowsTest, VisibleWindowsAreDrawnBottomToTopInBoxels) {
     EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, kWidth, kHeight}));
 }
 
+// Each case places the screen and draws one window; its boxel rectangle must land on the pixels that the
+// scale and the screen's corner give, and the view datarefs must say so.
+TEST_F(GlWindowsTest, WindowsAreDrawnInGlobalBoxelsOntoThePixelsOfTheScaledScreen) {
+    struct Case {
+        int originX, originY;
+        float scale;
+    };
+    for (const auto& c : std::vector<Case>{{0, 0, 1.0f}, {0, 0, 2.0f}, {-300, 40, 1.0f}, {-300, 40, 2.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.originX << "," << c.originY << " x" << c.scale);
+        simctl::reset();
+        simctl::setScreenSize(kWidth, kHeight);
+        simctl::setDesktopOrigin(c.originX, c.originY);
+        simctl::setUiScale(c.scale);
+        ASSERT_TRUE(simctl::gl::enable());
+        Painter red{1, 0, 0};
+        // 40 x 30 boxels, 20 boxels in from the screen's left and 10 up from its bottom.
+        const int l = c.originX + 20, b = c.originY + 10;
+        make(red, l, b + 30, l + 40, b);
+        simctl::frame();
+        ASSERT_EQ(red.draws, 1);
+        const auto s = c.scale;
+        const int pw = static_cast<int>(kWidth * s), ph = static_cast<int>(kHeight * s);
+        EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, pw, ph}));
+        EXPECT_EQ(simctl::getInt("sim/graphics/view/window_width"), pw);
+        EXPECT_EQ(simctl::getInt("sim/graphics/view/window_height"), ph);
+        const auto projection = simctl::getFloatArray("sim/graphics/view/projection_matrix");
+        // The screen's bottom-left boxel corner is the viewport's corner (-1, -1).
+        EXPECT_NEAR(projection[0] * c.originX + projection[12], -1.0f, 1e-5f);
+        EXPECT_NEAR(projection[5] * c.originY + projection[13], -1.0f, 1e-5f);
+        auto isRed = [](int x, int y) {
+            auto p = simctl::gl::windowPixel(x, y);
+            return p.r == 255 && p.g == 0 && p.b == 0;
+        };
+        const int px = static_cast<int>(20 * s), py = static_cast<int>(10 * s);
+        const int pr = static_cast<int>(60 * s), pt = static_cast<int>(40 * s);
+        EXPECT_TRUE(isRed(px, py));
+        EXPECT_TRUE(isRed(pr - 1, pt - 1));
+        EXPECT_FALSE(isRed(px - 1, py));
+        EXPECT_FALSE(isRed(px, py - 1));
+        EXPECT_FALSE(isRed(pr, pt - 1));
+        EXPECT_FALSE(isRed(pr - 1, pt));
+    }
+}
+
 }  // namespace

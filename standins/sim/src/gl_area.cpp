@@ -187,7 +187,10 @@ Matrices computeMatrices(int width, int height) {
     const float horizontal = getFloat("sim/graphics/view/field_of_view_deg") * kDegToRad / zoom;
     const float vertical = 2.0f * std::atan(std::tan(horizontal * 0.5f) / aspect);
     m.projection3d = glm::perspective(vertical, aspect, gl::kNearPlane, gl::kFarPlane);
-    m.projection2d = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    // The 2D phases draw in the screen's global boxels.
+    const auto left = static_cast<float>(screenLeft()), bottom = static_cast<float>(screenBottom());
+    m.projection2d = glm::ortho(left, left + static_cast<float>(screenWidth()), bottom,
+                                bottom + static_cast<float>(screenHeight()), -1.0f, 1.0f);
     return m;
 }
 
@@ -211,7 +214,7 @@ void drawFrame() {
     auto& a = area();
     if (!a.enabled || !gl::makeCurrent())
         return;
-    const int width = screenWidth(), height = screenHeight();
+    const int width = screenWidthPixels(), height = screenHeightPixels();
     if (width <= 0 || height <= 0)
         return;
     const bool reverseFloatZ = getInt("sim/graphics/view/is_reverse_float_z") != 0;

@@ -1,8 +1,10 @@
-// The simulator's screen: one monitor, global bounds from (0, 0) at the bottom left, and the mouse.
+// The simulator's screen: one monitor placed on the global desktop, its UI scale, and the mouse.
 #include "core.h"
 
 #include <XPLMDisplay.h>
 #include <simctl/screen.h>
+
+#include <cmath>
 
 namespace simctl {
 namespace detail {
@@ -11,8 +13,11 @@ void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height);
 namespace {
 
 struct ScreenState {
+    int left = 0;
+    int bottom = 0;
     int width = 1024;
     int height = 768;
+    float scale = 1.0f;
     int mouseX = 0;
     int mouseY = 0;
 };
@@ -24,15 +29,37 @@ ScreenState& screen() {
 
 detail::AreaHooks hooks([] { screen() = ScreenState{}; });
 
+int toPixels(int boxels) { return static_cast<int>(std::lround(static_cast<double>(boxels) * screen().scale)); }
+
 }  // namespace
 
-void setScreenSize(int width, int height) {
-    detail::moveWindowsForScreen(screen().width, screen().height, width, height);
-    screen().width = width;
-    screen().height = height;
+void setScreenSize(int widthBoxels, int heightBoxels) {
+    const int oldWidth = screen().width, oldHeight = screen().height;
+    screen().width = widthBoxels;
+    screen().height = heightBoxels;
+    detail::moveWindowsForScreen(oldWidth, oldHeight, widthBoxels, heightBoxels);
 }
+
+void setDesktopOrigin(int left, int bottom) {
+    screen().left = left;
+    screen().bottom = bottom;
+}
+
+void setUiScale(float pixelsPerBoxel) {
+    if (!(pixelsPerBoxel > 0.0f) || !std::isfinite(pixelsPerBoxel)) {
+        detail::reportFault(fmt::format("setUiScale: {} is not a UI scale", pixelsPerBoxel));
+        return;
+    }
+    screen().scale = pixelsPerBoxel;
+}
+
+int screenLeft() { return screen().left; }
+int screenBottom() { return screen().bottom; }
 int screenWidth() { return screen().width; }
 int screenHeight() { return screen().height; }
+float uiScale() { return screen().scale; }
+int screenWidthPixels() { return toPixels(screen().width); }
+int screenHeightPixels() { return toPixels(screen().height); }
 
 void setMouseLocation(int x, int y) {
     screen().mouseX = x;
@@ -44,21 +71,22 @@ void setMouseLocation(int x, int y) {
 XPLM_API void XPLMGetScreenSize(int* outWidth, int* outHeight) {
     simctl::detail::enter("XPLMGetScreenSize");
     if (outWidth)
-        *outWidth = simctl::screen().width;
+        *outWidth = simctl::screenWidthPixels();
     if (outHeight)
-        *outHeight = simctl::screen().height;
+        *outHeight = simctl::screenHeightPixels();
 }
 
 XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom) {
     simctl::detail::enter("XPLMGetScreenBoundsGlobal");
+    const auto& s = simctl::screen();
     if (outLeft)
-        *outLeft = 0;
+        *outLeft = s.left;
     if (outTop)
-        *outTop = simctl::screen().height;
+        *outTop = s.bottom + s.height;
     if (outRight)
-        *outRight = simctl::screen().width;
+        *outRight = s.left + s.width;
     if (outBottom)
-        *outBottom = 0;
+        *outBottom = s.bottom;
 }
 
 XPLM_API void XPLMGetMouseLocationGlobal(int* outX, int* outY) {

@@ -12,8 +12,12 @@
 #include <simctl/windows.h>
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -117,9 +121,18 @@ void setGeometry(Window& w, int left, int top, int right, int bottom) {
 
 void centreOnScreen(Window& w) {
     const int width = w.state.right - w.state.left, height = w.state.top - w.state.bottom;
-    const int left = (screenWidth() - width) / 2, bottom = (screenHeight() - height) / 2;
+    const int left = screenLeft() + (screenWidth() - width) / 2, bottom = screenBottom() + (screenHeight() - height) / 2;
     setGeometry(w, left, bottom + height, left + width, bottom);
 }
+
+// The whole screen, for a screen of the given size in boxels at the desktop's origin.
+void fillScreen(Window& w, int width, int height) {
+    setGeometry(w, screenLeft(), screenBottom() + height, screenLeft() + width, screenBottom());
+}
+
+// Operating-system pixels of a global boxel position: the OS desktop holds the screen at its origin.
+int osPixelsX(int x) { return static_cast<int>(std::lround((x - screenLeft()) * static_cast<double>(uiScale()))); }
+int osPixelsY(int y) { return static_cast<int>(std::lround((y - screenBottom()) * static_cast<double>(uiScale()))); }
 
 int clampSize(int size, int minimum, int maximum) {
     if (maximum > 0)
@@ -159,17 +172,21 @@ XPLMWindowID deliverClick(Capture& capture, int x, int y, XPLMMouseStatus status
     return w->id;
 }
 
-// The simulator draws its windows last, over the whole screen, boxels mapped one to one onto pixels.
-void loadWindowMatrices(int width, int height) {
-    const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
+// The simulator draws its windows last, over the whole screen: the screen's global boxels mapped onto
+// the framebuffer's pixels.
+void loadWindowMatrices() {
+    const int width = screenWidthPixels(), height = screenHeightPixels();
+    const auto left = static_cast<float>(screenLeft()), bottom = static_cast<float>(screenBottom());
+    const glm::mat4 projection = glm::ortho(left, left + static_cast<float>(screenWidth()), bottom,
+                                            bottom + static_cast<float>(screenHeight()), -1.0f, 1.0f);
+    const float* p = glm::value_ptr(projection);
     setFloatArray("sim/graphics/view/modelview_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    setFloatArray("sim/graphics/view/projection_matrix", {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1});
+    setFloatArray("sim/graphics/view/projection_matrix", std::vector<float>(p, p + 16));
     setIntArray("sim/graphics/view/viewport", {0, 0, width, height});
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(getInt("sim/graphics/view/current_gl_fbo")));
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
+    glLoadMatrixf(p);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -178,7 +195,7 @@ void loadWindowMatrices(int width, int height) {
 void drawWindows() {
     if (!gl::enabled())
         return;
-    loadWindowMatrices(screenWidth(), screenHeight());
+    loadWindowMatrices();
     for (auto& w : bottomToTop()) {
         if (!onScreen(*w) || !w->params.drawWindowFunc)
             continue;
@@ -205,7 +222,7 @@ void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height) {
             continue;
         }
         if (g.positioningMode == xplm_WindowFullScreenOnMonitor || g.positioningMode == xplm_WindowFullScreenOnAllMonitors) {
-            setGeometry(*w, 0, height, width, 0);
+            fillScreen(*w, width, height);
             continue;
         }
         g.left += static_cast<int>(g.gravity[0] * static_cast<float>(dw));
@@ -392,13 +409,14 @@ XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID) {
 XPLM_API void XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f inMonitorBoundsCallback, void* inRefcon) {
     enter("XPLMGetAllMonitorBoundsGlobal");
     if (inMonitorBoundsCallback)
-        inMonitorBoundsCallback(0, 0, simctl::screenHeight(), simctl::screenWidth(), 0, inRefcon);
+        inMonitorBoundsCallback(0, simctl::screenLeft(), simctl::screenBottom() + simctl::screenHeight(),
+                                simctl::screenLeft() + simctl::screenWidth(), simctl::screenBottom(), inRefcon);
 }
 
 XPLM_API void XPLMGetAllMonitorBoundsOS(XPLMReceiveMonitorBoundsOS_f inMonitorBoundsCallback, void* inRefcon) {
     enter("XPLMGetAllMonitorBoundsOS");
     if (inMonitorBoundsCallback)
-        inMonitorBoundsCallback(0, 0, simctl::screenHeight(), simctl::screenWidth(), 0, inRefcon);
+        inMonitorBoundsCallback(0, 0, simctl::screenHeightPixels(), simctl::screenWidthPixels(), 0, inRefcon);
 }
 
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* outTop, int* outRight, int* outBottom) {
@@ -532,14 +550,14 @@ XPLM_API void XPLMSetWindowPositioningMode(XPLMWindowID inWindowID, XPLMWindowPo
         break;
     case xplm_WindowFullScreenOnMonitor:
     case xplm_WindowFullScreenOnAllMonitors:
-        simctl::setGeometry(*w, 0, simctl::screenHeight(), simctl::screenWidth(), 0);
+        simctl::fillScreen(*w, simctl::screenWidth(), simctl::screenHeight());
         break;
     case xplm_WindowPopOut:
-        // The OS window opens where the window was; the main screen's pixels are its boxels.
-        g.osLeft = g.left;
-        g.osTop = g.top;
-        g.osRight = g.right;
-        g.osBottom = g.bottom;
+        // The OS window opens where the window was on the screen.
+        g.osLeft = simctl::osPixelsX(g.left);
+        g.osTop = simctl::osPixelsY(g.top);
+        g.osRight = simctl::osPixelsX(g.right);
+        g.osBottom = simctl::osPixelsY(g.bottom);
         break;
     case xplm_WindowVR:
         if (!wasVR) {

@@ -8,13 +8,15 @@
 // run, so tests without a context never reach GL.
 //
 // One simulator frame, in this order:
-//   1. The window framebuffer (its name in "sim/graphics/view/current_gl_fbo", its size the screen size
-//      in "sim/graphics/view/window_width" and "window_height") is bound, the viewport set to it, its
+//   1. The window framebuffer (its name in "sim/graphics/view/current_gl_fbo", its size the screen's size
+//      in pixels (simctl/screen.h) in "sim/graphics/view/window_width" and "window_height") is bound, the
+//      viewport set to it, its
 //      colour cleared to the clear colour and its depth to 1; the scene painter, when set, draws.
 //   2. The 3D phases xplm_Phase_Modern3D (31), then xplm_Phase_LastScene (30): the fixed-function
 //      projection and model-view matrices hold the 3D camera ("projection_matrix_3d" and "world_matrix").
-//   3. The 2D phases 35, 40, 45, xplm_Phase_Window (50), 55: projection is a pixel orthographic matrix
-//      (0..width, 0..height) and model-view the identity.
+//   3. The 2D phases 35, 40, 45, xplm_Phase_Window (50), 55: projection is an orthographic matrix that maps
+//      the screen's global boxels (left..left + width, bottom..bottom + height) onto the framebuffer, and
+//      model-view the identity.
 //   Each phase runs its before-callbacks, then its after-callbacks, in registration order, each with its
 //   plug-in current and with the window framebuffer and viewport bound again.
 //
@@ -23,7 +25,7 @@
 // "sim/graphics/view/field_of_view_deg" divided by the zoom; near plane kNearPlane, far plane kFarPlane.
 // "sim/graphics/view/acf_matrix" is the world matrix times the aircraft's placement (translation to
 // local_x/y/z, then rotations about y by -psi, about x by theta and about z by -phi).
-// Matrices are 16 floats in column order. "sim/graphics/view/viewport" is (0, 0, width, height).
+// Matrices are 16 floats in column order. "sim/graphics/view/viewport" is (0, 0, width, height) in pixels.
 // The window framebuffer's depth is GL_DEPTH_COMPONENT24, or GL_DEPTH_COMPONENT32F while
 // "sim/graphics/view/is_reverse_float_z" is not 0 (depth still cleared to 1 and compared with GL_LESS).
 #include <cstdint>

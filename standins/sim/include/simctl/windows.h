@@ -1,10 +1,11 @@
 #pragma once
 // Windows of the stand-in simulator: the plug-ins' windows and the user's mouse and keyboard.
-// Coordinates are global desktop boxels (origin bottom left, y up); one boxel is one pixel of the main
-// screen (simctl/screen.h), which is the only monitor. A new screen size moves every free window's
-// edges by their gravity, as the simulator does when its window is resized. While the GL area draws
-// (simctl/gl.h), each frame draws the visible windows on the screen bottom to top after the draw
-// callbacks, into the window framebuffer, with the boxel matrices in the view datarefs.
+// Coordinates are global desktop boxels (origin bottom left, y up) of the main screen (simctl/screen.h),
+// which is the only monitor; it need not start at (0, 0) and a boxel may be more than one pixel. A new
+// screen size moves every free window's edges by their gravity, as the simulator does when its window is
+// resized. While the GL area draws (simctl/gl.h), each frame draws the visible windows on the screen
+// bottom to top after the draw callbacks, into the window framebuffer, with the matrices that map the
+// screen's boxels onto its pixels in the view datarefs.
 #include <XPLMDisplay.h>
 
 #include <string>
