@@ -1,5 +1,6 @@
 // Windows drawn by the GL area: bottom to top after the draw callbacks, in boxels on the screen.
 #include "tests/support/SimGl.h"
+#include "tests/support/SimWindows.h"
 
 #include <XPLMDisplay.h>
 #include <XPLMPlugin.h>
@@ -35,16 +36,10 @@ void paint(XPLMWindowID id, void* ref) {
 class GlWindowsTest : public quorin::test::SimGlTest {
 protected:
     XPLMWindowID make(Painter& p, int left, int top, int right, int bottom, bool visible = true) {
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof(params);
-        params.left = left;
-        params.top = top;
-        params.right = right;
-        params.bottom = bottom;
+        auto params = quorin::test::quietWindowParams(left, top, right, bottom);
         params.visible = visible;
         params.drawWindowFunc = paint;
         params.refcon = &p;
-        params.layer = xplm_WindowLayerFloatingWindows;
         simctl::setCurrentPlugin(plugin);
         auto id = XPLMCreateWindowEx(&params);
         simctl::setCurrentPlugin(XPLM_PLUGIN_XPLANE);
@@ -77,6 +72,47 @@ TEST_F(GlWindowsTest, VisibleWindowsAreDrawnBottomToTopInBoxels) {
     EXPECT_EQ(px(70, 70), (std::vector<int>{255, 0, 0}));
     // The matrices of window drawing map boxels onto the screen.
     EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, kWidth, kHeight}));
+}
+
+// A popped-out window draws into its OS window and one in VR into its VR panel, each with its boxel
+// rectangle mapped onto that surface; neither is drawn on the screen, and the screen's matrices are the
+// view datarefs' again after the frame.
+TEST_F(GlWindowsTest, PoppedOutAndVRWindowsAreDrawnOntoSurfacesOfTheirOwn) {
+    simctl::setUiScale(2.0f);
+    simctl::setInt("sim/graphics/VR/enabled", 1);
+    struct Case {
+        XPLMWindowPositioningMode mode;
+        int width, height;   // of the surface, pixels
+    };
+    for (const auto& c : std::vector<Case>{{xplm_WindowPopOut, 80, 60}, {xplm_WindowVR, 40, 30}}) {
+        SCOPED_TRACE(c.mode);
+        Painter red{1, 0, 0};
+        const auto id = make(red, 10, 40, 50, 10);
+        XPLMSetWindowPositioningMode(id, c.mode, -1);
+        simctl::frame();
+        EXPECT_EQ(red.draws, 1);
+        const auto surface = simctl::ownSurface(id);
+        ASSERT_EQ(surface.width, c.width);
+        ASSERT_EQ(surface.height, c.height);
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {c.width - 1, c.height - 1}, {c.width / 2, 3}}) {
+            const auto p = surface.pixel(x, y);
+            EXPECT_EQ((std::vector<int>{p.r, p.g, p.b, p.a}), (std::vector<int>{255, 0, 0, 255})) << x << "," << y;
+        }
+        EXPECT_NE(simctl::gl::windowPixel(60, 50).r, 255) << "not drawn on the screen";
+        EXPECT_EQ(simctl::getIntArray("sim/graphics/view/viewport"), (std::vector<int>{0, 0, 2 * kWidth, 2 * kHeight}));
+
+        XPLMSetWindowIsVisible(id, 0);
+        simctl::frame();
+        EXPECT_EQ(red.draws, 1) << "a hidden window is not drawn";
+        EXPECT_TRUE(simctl::ownSurface(id).rgba.empty());
+        XPLMSetWindowIsVisible(id, 1);
+        XPLMSetWindowPositioningMode(id, xplm_WindowPositionFree, -1);
+        simctl::frame();
+        EXPECT_EQ(red.draws, 2);
+        EXPECT_EQ(simctl::gl::windowPixel(60, 50).r, 255) << "back on the screen";
+        EXPECT_TRUE(simctl::ownSurface(id).rgba.empty());
+        XPLMDestroyWindow(id);
+    }
 }
 
 // Each case places the screen and draws one window; its boxel rectangle must land on the pixels that the

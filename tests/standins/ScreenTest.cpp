@@ -1,5 +1,7 @@
 // The stand-in's screen: a monitor placed anywhere on the global desktop with a UI scale, reported in
 // boxels where the simulator speaks boxels and in pixels where it speaks pixels.
+#include "tests/support/SimWindows.h"
+
 #include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
@@ -41,27 +43,8 @@ std::vector<int> rect(XPLMWindowID id) {
     return {s.left, s.top, s.right, s.bottom};
 }
 
-void noDraw(XPLMWindowID, void*) {}
-int noClick(XPLMWindowID, int, int, XPLMMouseStatus, void*) { return 0; }
-void noKey(XPLMWindowID, char, XPLMKeyFlags, char, void*, int) {}
-XPLMCursorStatus noCursor(XPLMWindowID, int, int, void*) { return xplm_CursorDefault; }
-int noWheel(XPLMWindowID, int, int, int, int, void*) { return 0; }
-
 XPLMWindowID makeWindow(int left, int top, int right, int bottom) {
-    XPLMCreateWindow_t params{};
-    params.structSize = sizeof(params);
-    params.left = left;
-    params.top = top;
-    params.right = right;
-    params.bottom = bottom;
-    params.visible = 1;
-    params.drawWindowFunc = noDraw;
-    params.handleMouseClickFunc = noClick;
-    params.handleKeyFunc = noKey;
-    params.handleCursorFunc = noCursor;
-    params.handleMouseWheelFunc = noWheel;
-    params.handleRightClickFunc = noClick;
-    params.layer = xplm_WindowLayerFloatingWindows;
+    auto params = quorin::test::quietWindowParams(left, top, right, bottom);
     return XPLMCreateWindowEx(&params);
 }
 

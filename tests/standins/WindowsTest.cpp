@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -64,7 +66,8 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
 
-    XPLMWindowID make(Probe& p, int left, int top, int right, int bottom, bool visible = true) {
+    XPLMWindowID make(Probe& p, int left, int top, int right, int bottom, bool visible = true,
+                      XPLMWindowDecoration decoration = xplm_WindowDecorationNone) {
         XPLMCreateWindow_t params{};
         params.structSize = sizeof(params);
         params.left = left;
@@ -78,7 +81,7 @@ protected:
         params.handleCursorFunc = onCursor;
         params.handleMouseWheelFunc = onWheel;
         params.refcon = &p;
-        params.decorateAsFloatingWindow = xplm_WindowDecorationNone;
+        params.decorateAsFloatingWindow = decoration;
         params.layer = xplm_WindowLayerFloatingWindows;
         params.handleRightClickFunc = onRightClick;
         simctl::setCurrentPlugin(plugin);
@@ -270,6 +273,138 @@ TEST_F(StandinWindowsTest, BringingToFrontChangesTheOrder) {
     EXPECT_EQ(simctl::windows(), (std::vector<XPLMWindowID>{above.id, below.id}));
     simctl::frame();
     EXPECT_TRUE(below.heard.empty()) << "without the GL area nothing is drawn";
+}
+
+// The simulator takes no null callback; only an older, shorter block may lack the right-click one.
+TEST_F(StandinWindowsTest, NullCallbacksAreRefusedAsTheCallersFault) {
+    Probe p;
+    auto full = [&] {
+        XPLMCreateWindow_t params{};
+        params.structSize = sizeof(params);
+        params.left = 0, params.top = 100, params.right = 100, params.bottom = 0, params.visible = 1;
+        params.drawWindowFunc = onDraw;
+        params.handleMouseClickFunc = onClick;
+        params.handleKeyFunc = onKey;
+        params.handleCursorFunc = onCursor;
+        params.handleMouseWheelFunc = onWheel;
+        params.handleRightClickFunc = onRightClick;
+        params.refcon = &p;
+        return params;
+    };
+    using Blank = void (*)(XPLMCreateWindow_t&);
+    const std::vector<std::pair<const char*, Blank>> blanks{
+        {"draw", [](XPLMCreateWindow_t& b) { b.drawWindowFunc = nullptr; }},
+        {"mouse click", [](XPLMCreateWindow_t& b) { b.handleMouseClickFunc = nullptr; }},
+        {"key", [](XPLMCreateWindow_t& b) { b.handleKeyFunc = nullptr; }},
+        {"cursor", [](XPLMCreateWindow_t& b) { b.handleCursorFunc = nullptr; }},
+        {"mouse wheel", [](XPLMCreateWindow_t& b) { b.handleMouseWheelFunc = nullptr; }},
+        {"right click", [](XPLMCreateWindow_t& b) { b.handleRightClickFunc = nullptr; }},
+    };
+    int faults = 0;
+    for (const auto& [name, blank] : blanks) {
+        auto params = full();
+        blank(params);
+        EXPECT_EQ(XPLMCreateWindowEx(&params), nullptr) << name;
+        EXPECT_EQ(simctl::threadFaults(), ++faults) << name;
+    }
+    EXPECT_TRUE(simctl::windows().empty());
+
+    auto older = full();
+    older.structSize = static_cast<int>(offsetof(XPLMCreateWindow_t, handleRightClickFunc));
+    older.handleRightClickFunc = nullptr;
+    const auto id = XPLMCreateWindowEx(&older);
+    EXPECT_NE(id, nullptr) << "the older block has no right-click callback to give";
+    EXPECT_EQ(simctl::rightMouseDown(50, 50), nullptr) << "right clicks reach the simulator";
+    EXPECT_EQ(simctl::threadFaults(), faults);
+    simctl::reset();
+}
+
+TEST_F(StandinWindowsTest, TheDefaultCursorLeavesTheChoiceToTheWindowsBelow) {
+    Probe below, above;
+    make(below, 0, 600, 400, 200);
+    make(above, 200, 500, 600, 100);
+    above.cursor = xplm_CursorDefault;
+    EXPECT_EQ(simctl::moveMouse(300, 300), xplm_CursorArrow) << "the window below decides";
+    EXPECT_EQ(above.heard.back(), (Heard{"cursor", 300, 300, 0, plugin}));
+    EXPECT_EQ(below.heard.back(), (Heard{"cursor", 300, 300, 0, plugin}));
+    below.cursor = xplm_CursorDefault;
+    EXPECT_EQ(simctl::moveMouse(310, 310), xplm_CursorDefault) << "then the simulator";
+    EXPECT_EQ(below.heard.size(), 2u);
+    above.cursor = xplm_CursorHidden;
+    below.heard.clear();
+    EXPECT_EQ(simctl::moveMouse(320, 320), xplm_CursorHidden);
+    EXPECT_TRUE(below.heard.empty()) << "a window that chose a cursor ends the search";
+}
+
+// Decorations 2 and 3 stop clicks in their bounds: the press stays with the window, whose handler then
+// hears the drags and the release; nothing below or in the simulator sees the gesture.
+TEST_F(StandinWindowsTest, SelfDecoratedWindowsLetNoClickThroughTheirBounds) {
+    for (const auto decoration : {xplm_WindowDecorationSelfDecorated, xplm_WindowDecorationSelfDecoratedResizable}) {
+        SCOPED_TRACE(decoration);
+        Probe below, above;
+        make(below, 0, 600, 400, 200);
+        const auto id = make(above, 200, 500, 600, 100, true, decoration);
+        above.clickResult = 0;
+        EXPECT_EQ(simctl::mouseDown(300, 300), id);
+        EXPECT_EQ(simctl::mouseDrag(100, 550), id);
+        EXPECT_EQ(simctl::mouseUp(100, 550), id);
+        EXPECT_EQ(simctl::rightMouseDown(300, 300), id);
+        EXPECT_EQ(simctl::rightMouseUp(300, 300), id);
+        EXPECT_EQ(above.heard, (std::vector<Heard>{{"click", 300, 300, 1, plugin},
+                                                   {"click", 100, 550, 2, plugin},
+                                                   {"click", 100, 550, 3, plugin},
+                                                   {"right", 300, 300, 1, plugin},
+                                                   {"right", 300, 300, 3, plugin}}));
+        EXPECT_TRUE(below.heard.empty());
+        EXPECT_EQ(simctl::mouseDown(100, 550), below.id) << "outside it the window below is reached";
+        simctl::mouseUp(100, 550);
+        XPLMDestroyWindow(below.id);
+        XPLMDestroyWindow(id);
+    }
+    Probe below, plain;
+    make(below, 0, 600, 400, 200);
+    make(plain, 200, 500, 600, 100);
+    plain.clickResult = 0;
+    EXPECT_EQ(simctl::mouseDown(300, 300), below.id) << "an undecorated window lets the press through";
+}
+
+// Decoration 3 gets the simulator's resize handles just outside its edges; the window's handler hears
+// nothing of a resize, and decoration 2 has no handles.
+TEST_F(StandinWindowsTest, ResizableSelfDecoratedWindowsResizeByHandlesOutsideTheirEdges) {
+    Probe p;
+    const auto id = make(p, 100, 600, 500, 200, true, xplm_WindowDecorationSelfDecoratedResizable);
+    XPLMSetWindowResizingLimits(id, 200, 100, 1000, 1000);
+    auto rect = [&] {
+        auto s = simctl::windowState(id);
+        return std::vector<int>{s.left, s.top, s.right, s.bottom};
+    };
+    struct Case {
+        const char* what;
+        int fromX, fromY;
+        std::vector<std::pair<int, int>> path;
+        std::vector<int> expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"right edge, two drags", 503, 400, {{530, 410}, {553, 380}}, {100, 600, 550, 200}},
+             {"top-left corner", 95, 605, {{45, 655}}, {50, 650, 550, 200}},
+             {"bottom edge", 300, 194, {{300, 150}}, {50, 650, 550, 156}},
+             {"left edge held to the minimum width", 45, 400, {{500, 400}}, {350, 650, 550, 156}},
+             {"top edge held to the minimum height", 400, 656, {{400, 100}}, {350, 256, 550, 156}},
+         }) {
+        EXPECT_EQ(simctl::dragMouse(c.fromX, c.fromY, c.path), id) << c.what;
+        EXPECT_EQ(rect(), c.expected) << c.what;
+    }
+    EXPECT_TRUE(p.heard.empty()) << "the handles are the simulator's";
+    EXPECT_EQ(simctl::mouseDown(557, 200), nullptr) << "beyond the handle";
+    simctl::mouseUp(557, 200);
+    EXPECT_EQ(simctl::rightMouseDown(552, 200), nullptr) << "the right button resizes nothing";
+    simctl::rightMouseUp(552, 200);
+
+    Probe fixedSize;
+    const auto fixed = make(fixedSize, 700, 600, 900, 400, true, xplm_WindowDecorationSelfDecorated);
+    EXPECT_EQ(simctl::mouseDown(903, 500), nullptr) << "decoration 2 has no handles";
+    simctl::mouseUp(903, 500);
+    EXPECT_EQ(simctl::windowState(fixed).right, 900);
 }
 
 }  // namespace

@@ -1,26 +1,22 @@
-// Windows: creation, geometry, visibility, positioning modes, gravity, resizing limits, keyboard focus,
-// mouse, wheel and cursor delivery to the top-most window under the point, and each window's drawing,
-// bottom to top, after the draw callbacks of every frame.
+// Windows: creation, geometry, visibility, positioning modes, gravity, resizing limits and keyboard
+// focus. The mouse reaches them in window_mouse.cpp; they are drawn in window_drawing.cpp.
 #include "calling_plugin.h"
 #include "core.h"
+#include "window_list.h"
 
 #include <XPLMDisplay.h>
 #include <simctl/datarefs.h>
-#include <simctl/gl.h>
 #include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
-#include <epoxy/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-#include <glm/mat4x4.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace simctl {
 namespace detail {
@@ -28,30 +24,17 @@ bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey);
 }
 namespace {
 
-constexpr int kWindowDrawOrder = 30;
+using detail::Window;
 
 const BuiltinTable windowDatarefs({
     {"sim/graphics/VR/enabled", xplmType_Int, false},
 });
-
-struct Window {
-    XPLMWindowID id = nullptr;
-    WindowState state;
-    std::uint64_t order = 0;   // larger is nearer the front within a layer
-    XPLMCreateWindow_t params{};
-    bool alive = true;
-};
-
-struct Capture {
-    std::shared_ptr<Window> window;
-};
 
 struct WindowsState {
     std::vector<std::shared_ptr<Window>> all;
     std::uintptr_t nextId = 0x1000;
     std::uint64_t nextOrder = 1;
     XPLMWindowID focus = nullptr;
-    Capture left, right;
     bool creationFails = false;
 };
 
@@ -66,15 +49,9 @@ void resetWindows() {
     state() = WindowsState{};
 }
 
-void drawWindows();
-detail::AreaHooks hooks(resetWindows, kWindowDrawOrder, drawWindows);
+detail::AreaHooks hooks(resetWindows);
 
-std::shared_ptr<Window> find(XPLMWindowID id) {
-    for (auto& w : state().all)
-        if (w->id == id && w->alive)
-            return w;
-    return nullptr;
-}
+std::shared_ptr<Window> find(XPLMWindowID id) { return detail::findWindow(id); }
 
 // The window an API call names, or a fault.
 std::shared_ptr<Window> named(const char* function, XPLMWindowID id) {
@@ -84,50 +61,15 @@ std::shared_ptr<Window> named(const char* function, XPLMWindowID id) {
     return w;
 }
 
-std::vector<std::shared_ptr<Window>> bottomToTop() {
-    auto list = state().all;
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        if (a->state.layer != b->state.layer)
-            return a->state.layer < b->state.layer;
-        return a->order < b->order;
-    });
-    return list;
-}
-
-bool onScreen(const Window& w) { return w.alive && w.state.visible && !w.state.poppedOut && !w.state.inVR; }
-
-bool contains(const Window& w, int x, int y) {
-    return x >= w.state.left && x <= w.state.right && y >= w.state.bottom && y <= w.state.top;
-}
-
-// Windows under the point, top-most first.
-std::vector<std::shared_ptr<Window>> under(int x, int y) {
-    auto list = bottomToTop();
-    std::vector<std::shared_ptr<Window>> hits;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (onScreen(**it) && contains(**it, x, y))
-            hits.push_back(*it);
-    return hits;
-}
-
-void bringToFront(Window& w) { w.order = state().nextOrder++; }
-
-void setGeometry(Window& w, int left, int top, int right, int bottom) {
-    w.state.left = left;
-    w.state.top = top;
-    w.state.right = right;
-    w.state.bottom = bottom;
-}
-
 void centreOnScreen(Window& w) {
     const int width = w.state.right - w.state.left, height = w.state.top - w.state.bottom;
     const int left = screenLeft() + (screenWidth() - width) / 2, bottom = screenBottom() + (screenHeight() - height) / 2;
-    setGeometry(w, left, bottom + height, left + width, bottom);
+    detail::setGeometry(w, left, bottom + height, left + width, bottom);
 }
 
 // The whole screen, for a screen of the given size in boxels at the desktop's origin.
 void fillScreen(Window& w, int width, int height) {
-    setGeometry(w, screenLeft(), screenBottom() + height, screenLeft() + width, screenBottom());
+    detail::setGeometry(w, screenLeft(), screenBottom() + height, screenLeft() + width, screenBottom());
 }
 
 // Operating-system pixels of a global boxel position: the OS desktop holds the screen at its origin.
@@ -140,75 +82,73 @@ int clampSize(int size, int minimum, int maximum) {
     return std::max(size, minimum);
 }
 
-XPLMWindowID deliverClick(Capture& capture, int x, int y, XPLMMouseStatus status, bool right) {
-    setMouseLocation(x, y);
-    auto callbackOf = [right](const Window& w) {
-        return right ? w.params.handleRightClickFunc : w.params.handleMouseClickFunc;
-    };
-    if (status == xplm_MouseDown) {
-        capture.window.reset();
-        for (auto& w : under(x, y)) {
-            auto callback = callbackOf(*w);
-            if (!callback)
-                continue;
-            detail::CallingPlugin calling(w->state.owner);
-            if (callback(w->id, x, y, status, w->params.refcon) != 0) {
-                if (w->alive) {
-                    bringToFront(*w);
-                    capture.window = w;
-                }
-                return w->id;
-            }
-        }
-        return nullptr;
-    }
-    auto w = capture.window;
-    if (status == xplm_MouseUp)
-        capture.window.reset();
-    if (!w || !w->alive || !callbackOf(*w))
-        return nullptr;
-    detail::CallingPlugin calling(w->state.owner);
-    callbackOf(*w)(w->id, x, y, status, w->params.refcon);
-    return w->id;
-}
-
-// The simulator draws its windows last, over the whole screen: the screen's global boxels mapped onto
-// the framebuffer's pixels.
-void loadWindowMatrices() {
-    const int width = screenWidthPixels(), height = screenHeightPixels();
-    const auto left = static_cast<float>(screenLeft()), bottom = static_cast<float>(screenBottom());
-    const glm::mat4 projection = glm::ortho(left, left + static_cast<float>(screenWidth()), bottom,
-                                            bottom + static_cast<float>(screenHeight()), -1.0f, 1.0f);
-    const float* p = glm::value_ptr(projection);
-    setFloatArray("sim/graphics/view/modelview_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    setFloatArray("sim/graphics/view/projection_matrix", std::vector<float>(p, p + 16));
-    setIntArray("sim/graphics/view/viewport", {0, 0, width, height});
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(getInt("sim/graphics/view/current_gl_fbo")));
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(p);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-// Windows are drawn only while the GL area draws (simctl/gl.h), after the draw callbacks.
-void drawWindows() {
-    if (!gl::enabled())
-        return;
-    loadWindowMatrices();
-    for (auto& w : bottomToTop()) {
-        if (!onScreen(*w) || !w->params.drawWindowFunc)
-            continue;
-        detail::CallingPlugin calling(w->state.owner);
-        w->params.drawWindowFunc(w->id, w->params.refcon);
-    }
+// The callbacks a full parameter block must carry: the simulator accepts no null callback.
+const char* missingCallback(const XPLMCreateWindow_t& p, bool hasRightClick) {
+    if (!p.drawWindowFunc)
+        return "draw";
+    if (!p.handleMouseClickFunc)
+        return "mouse click";
+    if (!p.handleKeyFunc)
+        return "key";
+    if (!p.handleCursorFunc)
+        return "cursor";
+    if (!p.handleMouseWheelFunc)
+        return "mouse wheel";
+    if (hasRightClick && !p.handleRightClickFunc)
+        return "right click";
+    return nullptr;
 }
 
 }  // namespace
 
-void setWindowCreationFails(bool fails) { state().creationFails = fails; }
-
 namespace detail {
+
+std::vector<std::shared_ptr<Window>> windowsBottomToTop() {
+    auto list = state().all;
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        if (a->state.layer != b->state.layer)
+            return a->state.layer < b->state.layer;
+        return a->order < b->order;
+    });
+    return list;
+}
+
+std::shared_ptr<Window> findWindow(XPLMWindowID id) {
+    for (auto& w : state().all)
+        if (w->id == id && w->alive)
+            return w;
+    return nullptr;
+}
+
+void bringToFront(Window& w) { w.order = state().nextOrder++; }
+
+void setGeometry(Window& w, int left, int top, int right, int bottom) {
+    w.state.left = left;
+    w.state.top = top;
+    w.state.right = right;
+    w.state.bottom = bottom;
+}
+
+void resizeHeldToLimits(Window& w, int left, int top, int right, int bottom, bool leftMoved, bool bottomMoved) {
+    const auto& g = w.state;
+    const int width = clampSize(right - left, g.minWidth, g.maxWidth);
+    const int height = clampSize(top - bottom, g.minHeight, g.maxHeight);
+    if (leftMoved)
+        left = right - width;
+    else
+        right = left + width;
+    if (bottomMoved)
+        bottom = top - height;
+    else
+        top = bottom + height;
+    setGeometry(w, left, top, right, bottom);
+}
+
+bool onScreen(const Window& w) { return w.alive && w.state.visible && !w.state.poppedOut && !w.state.inVR; }
+
+bool contains(const Window& w, int x, int y) {
+    return x >= w.state.left && x <= w.state.right && y >= w.state.bottom && y <= w.state.top;
+}
 
 // The screen changed size: every free window's edges move by their gravity.
 void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height) {
@@ -232,11 +172,22 @@ void moveWindowsForScreen(int oldWidth, int oldHeight, int width, int height) {
     }
 }
 
+bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey) {
+    auto w = find(state().focus);
+    if (!w || !w->params.handleKeyFunc)
+        return false;
+    CallingPlugin calling(w->state.owner);
+    w->params.handleKeyFunc(w->id, key, flags, virtualKey, w->params.refcon, 0);
+    return true;
+}
+
 }  // namespace detail
+
+void setWindowCreationFails(bool fails) { state().creationFails = fails; }
 
 std::vector<XPLMWindowID> windows() {
     std::vector<XPLMWindowID> ids;
-    for (auto& w : bottomToTop())
+    for (auto& w : detail::windowsBottomToTop())
         ids.push_back(w->id);
     return ids;
 }
@@ -248,85 +199,13 @@ WindowState windowState(XPLMWindowID window) {
     return w ? w->state : WindowState{};
 }
 
-XPLMWindowID windowAt(int x, int y) {
-    auto hits = under(x, y);
-    return hits.empty() ? nullptr : hits.front()->id;
-}
-
 XPLMWindowID keyboardFocus() { return state().focus; }
 
-XPLMWindowID mouseDown(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseDown, false); }
-XPLMWindowID mouseDrag(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseDrag, false); }
-XPLMWindowID mouseUp(int x, int y) { return deliverClick(state().left, x, y, xplm_MouseUp, false); }
-XPLMWindowID rightMouseDown(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseDown, true); }
-XPLMWindowID rightMouseDrag(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseDrag, true); }
-XPLMWindowID rightMouseUp(int x, int y) { return deliverClick(state().right, x, y, xplm_MouseUp, true); }
-
-XPLMWindowID dragMouse(int fromX, int fromY, const std::vector<std::pair<int, int>>& path) {
-    XPLMWindowID taken = mouseDown(fromX, fromY);
-    int x = fromX, y = fromY;
-    for (auto [px, py] : path) {
-        mouseDrag(px, py);
-        x = px;
-        y = py;
-    }
-    mouseUp(x, y);
-    return taken;
-}
-
-XPLMWindowID scrollWheel(int x, int y, int wheel, int clicks) {
-    setMouseLocation(x, y);
-    for (auto& w : under(x, y)) {
-        if (!w->params.handleMouseWheelFunc)
-            continue;
-        detail::CallingPlugin calling(w->state.owner);
-        if (w->params.handleMouseWheelFunc(w->id, x, y, wheel, clicks, w->params.refcon) != 0)
-            return w->id;
-    }
-    return nullptr;
-}
-
-XPLMCursorStatus moveMouse(int x, int y) {
-    setMouseLocation(x, y);
-    for (auto& w : under(x, y)) {
-        if (!w->params.handleCursorFunc)
-            continue;
-        detail::CallingPlugin calling(w->state.owner);
-        return w->params.handleCursorFunc(w->id, x, y, w->params.refcon);
-    }
-    return xplm_CursorDefault;
-}
-
 void resizeByUser(XPLMWindowID window, int left, int top, int right, int bottom) {
-    auto w = find(window);
-    if (!w)
-        return;
-    auto& g = w->state;
-    const int width = clampSize(right - left, g.minWidth, g.maxWidth);
-    const int height = clampSize(top - bottom, g.minHeight, g.maxHeight);
-    if (left != g.left)
-        left = right - width;
-    else
-        right = left + width;
-    if (bottom != g.bottom)
-        bottom = top - height;
-    else
-        top = bottom + height;
-    setGeometry(*w, left, top, right, bottom);
+    if (auto w = find(window))
+        detail::resizeHeldToLimits(*w, left, top, right, bottom, left != w->state.left, bottom != w->state.bottom);
 }
 
-namespace detail {
-
-bool deliverKeyToFocusedWindow(char key, XPLMKeyFlags flags, char virtualKey) {
-    auto w = find(state().focus);
-    if (!w || !w->params.handleKeyFunc)
-        return false;
-    CallingPlugin calling(w->state.owner);
-    w->params.handleKeyFunc(w->id, key, flags, virtualKey, w->params.refcon, 0);
-    return true;
-}
-
-}  // namespace detail
 }  // namespace simctl
 
 using simctl::detail::enter;
@@ -370,13 +249,19 @@ XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* inParams) {
     auto& s = simctl::state();
     if (s.creationFails)
         return nullptr;
-    auto w = std::make_shared<simctl::Window>();
+    auto w = std::make_shared<simctl::detail::Window>();
     // Older callers pass a shorter block: the fields past its end keep their defaults.
-    std::memcpy(&w->params, inParams, static_cast<std::size_t>(inParams->structSize));
-    if (static_cast<std::size_t>(inParams->structSize) < sizeof(XPLMCreateWindow_t)) {
+    const auto size = static_cast<std::size_t>(inParams->structSize);
+    std::memcpy(&w->params, inParams, size);
+    if (size < sizeof(XPLMCreateWindow_t)) {
         w->params.decorateAsFloatingWindow = xplm_WindowDecorationRoundRectangle;
         w->params.layer = xplm_WindowLayerFloatingWindows;
         w->params.handleRightClickFunc = nullptr;
+    }
+    const bool hasRightClick = size >= offsetof(XPLMCreateWindow_t, handleRightClickFunc) + sizeof(XPLMHandleMouseClick_f);
+    if (const char* missing = simctl::missingCallback(w->params, hasRightClick)) {
+        simctl::detail::reportFault(fmt::format("XPLMCreateWindowEx called without a {} callback", missing));
+        return nullptr;
     }
     w->id = reinterpret_cast<XPLMWindowID>(s.nextId);
     s.nextId += 0x10;
@@ -430,7 +315,7 @@ XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* 
 XPLM_API void XPLMSetWindowGeometry(XPLMWindowID inWindowID, int inLeft, int inTop, int inRight, int inBottom) {
     enter("XPLMSetWindowGeometry", "{}, {}, {}, {}, {}", inWindowID, inLeft, inTop, inRight, inBottom);
     if (auto w = simctl::named("XPLMSetWindowGeometry", inWindowID))
-        simctl::setGeometry(*w, inLeft, inTop, inRight, inBottom);
+        simctl::detail::setGeometry(*w, inLeft, inTop, inRight, inBottom);
 }
 
 XPLM_API void XPLMGetWindowGeometryOS(XPLMWindowID inWindowID, int* outLeft, int* outTop, int* outRight,
@@ -603,7 +488,7 @@ XPLM_API int XPLMHasKeyboardFocus(XPLMWindowID inWindow) {
 XPLM_API void XPLMBringWindowToFront(XPLMWindowID inWindow) {
     enter("XPLMBringWindowToFront", "{}", inWindow);
     if (auto w = simctl::named("XPLMBringWindowToFront", inWindow))
-        simctl::bringToFront(*w);
+        simctl::detail::bringToFront(*w);
 }
 
 XPLM_API int XPLMIsWindowInFront(XPLMWindowID inWindow) {

@@ -1,6 +1,8 @@
 // The window mover drags a simulator window or an owner's rectangle by the mouse's movement.
 #include "plugin/windows/WindowMover.h"
 
+#include "tests/support/SimWindows.h"
+
 #include <simctl/sim.h>
 #include <simctl/windows.h>
 
@@ -16,13 +18,7 @@ class WindowMoverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         simctl::reset();
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof(params);
-        params.left = 100;
-        params.top = 800;
-        params.right = 500;
-        params.bottom = 600;
-        params.visible = 1;
+        auto params = quorin::test::quietWindowParams(100, 800, 500, 600);
         window = XPLMCreateWindowEx(&params);
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }

@@ -2,6 +2,8 @@
 // screen's bounds, and picks the cursor shape for the position.
 #include "plugin/windows/WindowResizer.h"
 
+#include "tests/support/SimWindows.h"
+
 #include <simctl/screen.h>
 #include <simctl/sim.h>
 #include <simctl/windows.h>
@@ -20,13 +22,7 @@ protected:
     void SetUp() override {
         simctl::reset();
         simctl::setScreenSize(1600, 1000);
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof(params);
-        params.left = 100;
-        params.top = 800;
-        params.right = 700;
-        params.bottom = 400;
-        params.visible = 1;
+        auto params = quorin::test::quietWindowParams(100, 800, 700, 400);
         window = XPLMCreateWindowEx(&params);
         resizer.setCallback(std::make_shared<WindowResizer::Callback>(WindowResizer::Callback{[this] { return window; }}));
     }
