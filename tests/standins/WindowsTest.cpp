@@ -325,8 +325,8 @@ TEST_F(StandinWindowsTest, TheDefaultCursorLeavesTheChoiceToTheWindowsBelow) {
     make(above, 200, 500, 600, 100);
     above.cursor = xplm_CursorDefault;
     EXPECT_EQ(simctl::moveMouse(300, 300), xplm_CursorArrow) << "the window below decides";
-    EXPECT_EQ(above.heard.back(), (Heard{"cursor", 300, 300, 0, plugin}));
-    EXPECT_EQ(below.heard.back(), (Heard{"cursor", 300, 300, 0, plugin}));
+    EXPECT_EQ(above.heard, (std::vector<Heard>{{"cursor", 300, 300, 0, plugin}}));
+    EXPECT_EQ(below.heard, (std::vector<Heard>{{"cursor", 300, 300, 0, plugin}}));
     below.cursor = xplm_CursorDefault;
     EXPECT_EQ(simctl::moveMouse(310, 310), xplm_CursorDefault) << "then the simulator";
     EXPECT_EQ(below.heard.size(), 2u);
