@@ -15,8 +15,10 @@ bool WindowResizer::onClick(int x, int y, int status) {
     }
     int left = 0, top = 0, right = 0, bottom = 0;
     XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
-    int screenWidth = 0, screenHeight = 0;
-    XPLMGetScreenSize(&screenWidth, &screenHeight);
+    // The screen's global bounds, in boxels like the window: the screen need not start at (0, 0), and
+    // a boxel may be more than one pixel.
+    int screenLeft = 0, screenTop = 0, screenRight = 0, screenBottom = 0;
+    XPLMGetScreenBoundsGlobal(&screenLeft, &screenTop, &screenRight, &screenBottom);
 
     if (status == xplm_MouseDown) {
         horizontalEdge = right - x < edgeWidth ? 2 : (x - left < edgeWidth ? 1 : 0);
@@ -27,30 +29,30 @@ bool WindowResizer::onClick(int x, int y, int status) {
         const int dx = x - lastX, dy = y - lastY;
         if (horizontalEdge == 1) {
             left += dx;
-            if (left < 0)
-                left = 0;
+            if (left < screenLeft)
+                left = screenLeft;
             if (right - left < kMinWidth)
                 left = right - kMinWidth;
             lastX = x;
         } else if (horizontalEdge == 2) {
             right += dx;
-            if (right > screenWidth)
-                right = screenWidth;
+            if (right > screenRight)
+                right = screenRight;
             if (right - left < kMinWidth)
                 right = left + kMinWidth;
             lastX = x;
         }
         if (verticalEdge == 1) {
             top += dy;
-            if (top > screenHeight)
-                top = screenHeight;
+            if (top > screenTop)
+                top = screenTop;
             if (top - bottom < kMinHeight)
                 top = bottom + kMinHeight;
             lastY = y;
         } else if (verticalEdge == 2) {
             bottom += dy;
-            if (bottom < 0)
-                bottom = 0;
+            if (bottom < screenBottom)
+                bottom = screenBottom;
             if (top - bottom < kMinHeight)
                 bottom = top - kMinHeight;
             lastY = y;

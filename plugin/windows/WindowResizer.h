@@ -1,6 +1,6 @@
 #pragma once
 // Resizes a simulator window by dragging an edge or a corner within `edgeWidth` boxels of it, keeping a
-// minimum size of 300 x 100 boxels and the main screen's bounds.
+// minimum size of 300 x 100 boxels and the main screen's global bounds.
 #include "plugin/windows/CustomCursor.h"
 
 #include <XPLMDisplay.h>

@@ -1,6 +1,7 @@
 // The window mover drags a simulator window or an owner's rectangle by the mouse's movement.
 #include "plugin/windows/WindowMover.h"
 
+#include "tests/support/PlacedScreen.h"
 #include "tests/support/SimWindows.h"
 
 #include <simctl/sim.h>
@@ -14,37 +15,36 @@ namespace {
 
 using quorin::WindowMover;
 
-class WindowMoverTest : public ::testing::Test {
+class WindowMoverTest : public quorin::test::PlacedScreenTest {
 protected:
     void SetUp() override {
         simctl::reset();
-        auto params = quorin::test::quietWindowParams(100, 800, 500, 600);
+        placeScreen(1024, 768);
+        auto params = quorin::test::quietWindowParams(gx(100), gy(800), gx(500), gy(600));
         window = XPLMCreateWindowEx(&params);
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
 
-    std::vector<int> geometry() const {
-        auto s = simctl::windowState(window);
-        return {s.left, s.top, s.right, s.bottom};
-    }
+    std::vector<int> geometry() const { return PlacedScreenTest::geometry(window); }
+    bool onClick(WindowMover& mover, int x, int y, int status) const { return mover.onClick(gx(x), gy(y), status); }
 
     XPLMWindowID window = nullptr;
 };
 
-TEST_F(WindowMoverTest, DragsMoveTheWindowByTheMouseMovementWithoutClamping) {
+TEST_P(WindowMoverTest, DragsMoveTheWindowByTheMouseMovementWithoutClamping) {
     WindowMover mover;
     mover.setCallback(std::make_shared<WindowMover::Callback>(WindowMover::Callback{[this] { return window; }, {}, {}}));
-    EXPECT_TRUE(mover.onClick(200, 700, xplm_MouseDown));
-    EXPECT_TRUE(mover.onClick(230, 690, xplm_MouseDrag));
+    EXPECT_TRUE(onClick(mover, 200, 700, xplm_MouseDown));
+    EXPECT_TRUE(onClick(mover, 230, 690, xplm_MouseDrag));
     EXPECT_EQ(geometry(), (std::vector{130, 790, 530, 590}));
-    EXPECT_TRUE(mover.onClick(-300, 1500, xplm_MouseDrag));
+    EXPECT_TRUE(onClick(mover, -300, 1500, xplm_MouseDrag));
     EXPECT_EQ(geometry(), (std::vector{-400, 1600, 0, 1400})) << "no clamping to the screen";
-    EXPECT_TRUE(mover.onClick(0, 0, xplm_MouseUp));
+    EXPECT_TRUE(onClick(mover, 0, 0, xplm_MouseUp));
     EXPECT_EQ(geometry(), (std::vector{-400, 1600, 0, 1400}));
     EXPECT_EQ(mover.onCursor(0, 0), 0);
 }
 
-TEST_F(WindowMoverTest, GeometryCallbacksMoveTheOwnersRectangle) {
+TEST_P(WindowMoverTest, GeometryCallbacksMoveTheOwnersRectangle) {
     std::vector<int> rect{10, 50, 60, 20};
     WindowMover mover;
     mover.setCallback(std::make_shared<WindowMover::Callback>(WindowMover::Callback{
@@ -64,14 +64,17 @@ TEST_F(WindowMoverTest, GeometryCallbacksMoveTheOwnersRectangle) {
 }
 
 // Every event is taken, also without a callback or with an empty window getter, and nothing moves.
-TEST_F(WindowMoverTest, TakesEveryEventAndMovesNothingWithoutAWindow) {
+TEST_P(WindowMoverTest, TakesEveryEventAndMovesNothingWithoutAWindow) {
     for (auto callback : {std::shared_ptr<WindowMover::Callback>{}, std::make_shared<WindowMover::Callback>()}) {
         WindowMover mover;
         mover.setCallback(callback);
         for (int status : {1, 2, 2, 3, 7})
-            EXPECT_TRUE(mover.onClick(status * 10, status * 20, status));
+            EXPECT_TRUE(onClick(mover, status * 10, status * 20, status));
         EXPECT_EQ(geometry(), (std::vector{100, 800, 500, 600}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowMoverTest, ::testing::ValuesIn(quorin::test::kScreenPlacements),
+                         quorin::test::placementName);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The window resizer drags an edge or a corner within its edge width, keeping the minimum size and the
-// screen's bounds, and picks the cursor shape for the position.
+// screen's bounds wherever the screen lies on the desktop and whatever its scale, and picks the cursor
+// shape for the position.
 #include "plugin/windows/WindowResizer.h"
 
+#include "tests/support/PlacedScreen.h"
 #include "tests/support/SimWindows.h"
 
 #include <simctl/screen.h>
@@ -17,44 +19,45 @@ namespace {
 using quorin::CustomCursor;
 using quorin::WindowResizer;
 
-class WindowResizerTest : public ::testing::Test {
+class WindowResizerTest : public quorin::test::PlacedScreenTest {
 protected:
     void SetUp() override {
         simctl::reset();
-        simctl::setScreenSize(1600, 1000);
-        auto params = quorin::test::quietWindowParams(100, 800, 700, 400);
+        placeScreen(1600, 1000);
+        auto params = quorin::test::quietWindowParams(gx(100), gy(800), gx(700), gy(400));
         window = XPLMCreateWindowEx(&params);
         resizer.setCallback(std::make_shared<WindowResizer::Callback>(WindowResizer::Callback{[this] { return window; }}));
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
 
-    std::vector<int> geometry() const {
-        auto s = simctl::windowState(window);
-        return {s.left, s.top, s.right, s.bottom};
-    }
-    // Press at `from`, drag to `to`, release there; the geometry after the drag.
-    std::vector<int> drag(int fx, int fy, int tx, int ty) {
-        resizer.onClick(fx, fy, xplm_MouseDown);
-        resizer.onClick(tx, ty, xplm_MouseDrag);
-        resizer.onClick(tx, ty, xplm_MouseUp);
+    std::vector<int> geometry() const { return PlacedScreenTest::geometry(window); }
+    bool onClick(int x, int y, int status) { return resizer.onClick(gx(x), gy(y), status); }
+    int onCursor(int x, int y) { return resizer.onCursor(gx(x), gy(y)); }
+    // Press at `from`, drag through `path`, release at its end; the geometry after the drag.
+    std::vector<int> drag(int fx, int fy, const std::vector<std::pair<int, int>>& path) {
+        onClick(fx, fy, xplm_MouseDown);
+        for (auto [x, y] : path)
+            onClick(x, y, xplm_MouseDrag);
+        onClick(path.back().first, path.back().second, xplm_MouseUp);
         return geometry();
     }
+    std::vector<int> drag(int fx, int fy, int tx, int ty) { return drag(fx, fy, {{tx, ty}}); }
 
     XPLMWindowID window = nullptr;
     WindowResizer resizer{10};
 };
 
-TEST_F(WindowResizerTest, APressWithinTheEdgeWidthStartsAResizeAndOneAtItDoesNot) {
-    EXPECT_FALSE(resizer.onClick(690, 600, xplm_MouseDown)) << "right - x = 10";
-    EXPECT_FALSE(resizer.onClick(690, 600, xplm_MouseUp));
-    EXPECT_TRUE(resizer.onClick(691, 600, xplm_MouseDown)) << "right - x = 9";
-    EXPECT_TRUE(resizer.onClick(711, 600, xplm_MouseDrag));
+TEST_P(WindowResizerTest, APressWithinTheEdgeWidthStartsAResizeAndOneAtItDoesNot) {
+    EXPECT_FALSE(onClick(690, 600, xplm_MouseDown)) << "right - x = 10";
+    EXPECT_FALSE(onClick(690, 600, xplm_MouseUp));
+    EXPECT_TRUE(onClick(691, 600, xplm_MouseDown)) << "right - x = 9";
+    EXPECT_TRUE(onClick(711, 600, xplm_MouseDrag));
     EXPECT_EQ(geometry(), (std::vector{100, 800, 720, 400}));
-    EXPECT_FALSE(resizer.onClick(711, 600, xplm_MouseUp));
-    EXPECT_FALSE(resizer.onClick(400, 600, xplm_MouseDrag)) << "idle after the release";
+    EXPECT_FALSE(onClick(711, 600, xplm_MouseUp));
+    EXPECT_FALSE(onClick(400, 600, xplm_MouseDrag)) << "idle after the release";
 }
 
-TEST_F(WindowResizerTest, EdgesStopAtTheScreenAndAtTheMinimumSize) {
+TEST_P(WindowResizerTest, EdgesStopAtTheScreenAndAtTheMinimumSize) {
     struct Case {
         const char* what;
         int fx, fy, tx, ty;
@@ -74,17 +77,24 @@ TEST_F(WindowResizerTest, EdgesStopAtTheScreenAndAtTheMinimumSize) {
     }
 }
 
-TEST_F(WindowResizerTest, ACornerMovesBothEdges) {
+// Each drag moves the edge by the mouse's way since the one before.
+TEST_P(WindowResizerTest, ADragInStepsMovesTheEdgeByEachStep) {
+    EXPECT_EQ(drag(695, 600, {{705, 600}, {725, 600}, {720, 600}}), (std::vector{100, 800, 725, 400}));
+    EXPECT_EQ(drag(400, 405, {{400, 380}, {400, 350}}), (std::vector{100, 800, 725, 345}));
+    EXPECT_EQ(drag(105, 795, {{95, 805}, {80, 820}}), (std::vector{75, 825, 725, 345}));
+}
+
+TEST_P(WindowResizerTest, ACornerMovesBothEdges) {
     EXPECT_EQ(drag(695, 795, 745, 845), (std::vector{100, 850, 750, 400}));
     EXPECT_EQ(drag(105, 405, 55, 355), (std::vector{50, 850, 750, 350}));
 }
 
-TEST_F(WindowResizerTest, MinimumSizeWinsOverTheScreenBound) {
-    XPLMSetWindowGeometry(window, 1400, 800, 1600, 400);   // 200 wide: below the minimum
+TEST_P(WindowResizerTest, MinimumSizeWinsOverTheScreenBound) {
+    setGeometry(window, 1400, 800, 1600, 400);   // 200 wide: below the minimum
     EXPECT_EQ(drag(1595, 600, 1700, 600), (std::vector{1400, 800, 1700, 400}));
 }
 
-TEST_F(WindowResizerTest, CursorShapeFollowsEdgesAndCornersWithRightAndTopWinning) {
+TEST_P(WindowResizerTest, CursorShapeFollowsEdgesAndCornersWithRightAndTopWinning) {
     struct Case {
         int x, y;
         CustomCursor::Type shape;
@@ -98,17 +108,17 @@ TEST_F(WindowResizerTest, CursorShapeFollowsEdgesAndCornersWithRightAndTopWinnin
                                     {400, 795, CustomCursor::ResizeUpDown},
                                     {400, 405, CustomCursor::ResizeUpDown},
                                     {400, 600, CustomCursor::Default}}) {
-        EXPECT_EQ(resizer.onCursor(c.x, c.y), 0) << "Linux shows the simulator's cursor";
+        EXPECT_EQ(onCursor(c.x, c.y), 0) << "Linux shows the simulator's cursor";
         EXPECT_EQ(resizer.getCursorShape(), c.shape) << c.x << "," << c.y;
     }
     // During a resize the shape stays.
-    resizer.onCursor(695, 600);
-    resizer.onClick(695, 600, xplm_MouseDown);
-    resizer.onCursor(400, 600);
+    onCursor(695, 600);
+    onClick(695, 600, xplm_MouseDown);
+    onCursor(400, 600);
     EXPECT_EQ(resizer.getCursorShape(), CustomCursor::ResizeLeftRight);
 }
 
-TEST_F(WindowResizerTest, WithoutAWindowNothingIsTaken) {
+TEST_P(WindowResizerTest, WithoutAWindowNothingIsTaken) {
     for (auto callback : {std::shared_ptr<WindowResizer::Callback>{}, std::make_shared<WindowResizer::Callback>()}) {
         WindowResizer idle(10);
         idle.setCallback(callback);
@@ -119,6 +129,9 @@ TEST_F(WindowResizerTest, WithoutAWindowNothingIsTaken) {
     }
     EXPECT_EQ(geometry(), (std::vector{100, 800, 700, 400}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowResizerTest, ::testing::ValuesIn(quorin::test::kScreenPlacements),
+                         quorin::test::placementName);
 
 TEST(CustomCursorTest, LinuxHoldsTheShapeAndKeepsTheDefaultCursor) {
     quorin::CustomCursor cursor;
