@@ -230,34 +230,43 @@ int lastX = 0;
 int lastY = 0;
 }  // namespace
 
+// Moves the window by the top band or one edge by its band. The geometry is read now, not taken from the
+// last draw: the simulator may send several drags between two draws.
+void TavloWindow::dragSelfDecorated(int x, int y) {
+    int l = 0, t = 0, r = 0, b = 0;
+    XPLMGetWindowGeometry(window, &l, &t, &r, &b);
+    const float w = static_cast<float>(r - l), h = static_cast<float>(t - b);
+    const float wx = static_cast<float>(x - l), wy = h - static_cast<float>(y - b);
+    const int dx = x - lastX, dy = y - lastY;
+    if (adjustedMargins[1] < wy && wy <= adjustedMargins[1] + static_cast<float>(topDragHandleSize)) {
+        XPLMSetWindowGeometry(window, l + dx, t + dy, r + dx, b + dy);
+    } else if (windowMargins[0] <= wx && wx < adjustedMargins[0]) {
+        XPLMSetWindowGeometry(window, l + dx, t, r, b);
+    } else if (w - adjustedMargins[2] < wx && wx <= w - windowMargins[2]) {
+        XPLMSetWindowGeometry(window, l, t, r + dx, b);
+    } else if (h - adjustedMargins[3] < wy && wy <= h - windowMargins[3]) {
+        XPLMSetWindowGeometry(window, l, t, r, b + dy);
+    }
+    lastX = x;
+    lastY = y;
+}
+
 bool TavloWindow::onClick(int x, int y, int status) {
     static PPL::DataRef<int> vrEnabledRef("sim/graphics/VR/enabled");
     if (!binding)
         return false;
     const auto [wx, wy] = transformWindowsMouseCoord(x, y);
 
-    if (status == xplm_MouseDrag && selfDecorated(decoration)) {
-        const int dx = x - lastX, dy = y - lastY;
-        const float w = static_cast<float>(width), h = static_cast<float>(height);
-        if (adjustedMargins[1] < wy && wy <= adjustedMargins[1] + static_cast<float>(topDragHandleSize)) {
-            XPLMSetWindowGeometry(window, left + dx, top + dy, left + dx + width, top + dy - height);
-        } else {
-            int newLeft = left, newRight = right, newBottom = bottom;
-            bool resized = true;
-            if (windowMargins[0] <= wx && wx < adjustedMargins[0])
-                newLeft += dx;
-            else if (w - adjustedMargins[2] < wx && wx <= w - windowMargins[2])
-                newRight += dx;
-            else if (h - adjustedMargins[3] < wy && wy <= h - windowMargins[3])
-                newBottom += dy;
-            else
-                resized = false;
-            if (resized)
-                XPLMSetWindowGeometry(window, newLeft, top, newRight, newBottom);
+    if (selfDecorated(decoration)) {
+        // The simulator sends a self-decorated window the drags of every press in its bounds, also of one
+        // on a band outside the content: each press is where the gesture's movement starts.
+        if (status == xplm_MouseDown) {
+            lastX = x;
+            lastY = y;
+        } else if (status == xplm_MouseDrag) {
+            dragSelfDecorated(x, y);
+            return true;
         }
-        lastX = x;
-        lastY = y;
-        return true;
     }
 
     if (!binding->isValid() || !insideContent(wx, wy))

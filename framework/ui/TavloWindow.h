@@ -64,6 +64,8 @@ protected:
     void beginDraw();
     // The quad over the window's stored geometry, with the fixed-function pipeline.
     void drawFixedFunctionQuad(unsigned int texture) const;
+    // A drag of a self-decorated window: moves it or one edge by the mouse's way since the last event.
+    void dragSelfDecorated(int x, int y);
     // The texture to draw when no frame is valid: the loading image before the first frame, else the frame texture.
     unsigned int idleTexture() const;
 

@@ -4,6 +4,7 @@
 
 #include "TavloTestSupport.h"
 #include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/PlacedScreen.h"
 
 #include <simctl/datarefs.h>
 #include <simctl/gl.h>
@@ -18,6 +19,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,11 +40,13 @@ bool near(simctl::gl::Rgba a, simctl::gl::Rgba b) {
 }
 
 
-class TavloWindowTest : public ::testing::Test {
+// Every case runs on each placement of the screen (tests/support/PlacedScreen.h): positions are boxels
+// from the screen's corner.
+class TavloWindowTest : public quorin::test::PlacedScreenTest {
 protected:
     void SetUp() override {
         simctl::reset();
-        simctl::setScreenSize(1920, 1080);
+        placeScreen(1920, 1080);
         ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
@@ -71,7 +76,7 @@ protected:
     std::size_t seenPointerEvents = 0;
 };
 
-TEST_F(TavloWindowTest, TheEnginesFrameFillsTheWindowTopRowAtTheTop) {
+TEST_P(TavloWindowTest, TheEnginesFrameFillsTheWindowTopRowAtTheTop) {
     auto window = makeWindow();
     const auto metrics = tavloctl::windowMetrics(engineOf(*window));
     ASSERT_FALSE(metrics.empty());
@@ -81,25 +86,25 @@ TEST_F(TavloWindowTest, TheEnginesFrameFillsTheWindowTopRowAtTheTop) {
     ASSERT_EQ(tavloctl::lastFrame(engineOf(*window)).width, 400u);
 
     simctl::frame();
-    EXPECT_TRUE(isTitleBand(simctl::gl::windowPixel(300, 975))) << "the frame's top rows at the window's top";
-    EXPECT_TRUE(near(simctl::gl::windowPixel(300, 800), kBody));
-    EXPECT_TRUE(near(simctl::gl::windowPixel(105, 690), kBody));
-    EXPECT_FALSE(near(simctl::gl::windowPixel(600, 800), kBody)) << "nothing drawn beside the window";
+    EXPECT_TRUE(isTitleBand(pixel(300, 975))) << "the frame's top rows at the window's top";
+    EXPECT_TRUE(near(pixel(300, 800), kBody));
+    EXPECT_TRUE(near(pixel(105, 690), kBody));
+    EXPECT_FALSE(near(pixel(600, 800), kBody)) << "nothing drawn beside the window";
     EXPECT_EQ(tavloctl::windowMetrics(engineOf(*window)).size(), metrics.size()) << "same size: nothing sent";
 
     const auto shots = std::filesystem::path(QUORIN_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
-    EXPECT_TRUE(simctl::gl::writeWindowPng(shots / "engine_window.png"));
+    EXPECT_TRUE(simctl::gl::writeWindowPng(shots / (std::string("engine_window_") + placement().name + ".png")));
 }
 
-TEST_F(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArrives) {
+TEST_P(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArrives) {
     auto window = makeWindow();
     const auto engine = engineOf(*window);
     simctl::frame();
     const auto before = tavloctl::windowMetrics(engine).size();
 
     tavloctl::holdFrames(engine);
-    XPLMSetWindowGeometry(window->getXWindow(), 100, 980, 600, 580);   // 500 × 400
+    setGeometry(window->getXWindow(), 100, 980, 600, 580);   // 500 × 400
     simctl::frame();
     auto metrics = tavloctl::windowMetrics(engine);
     ASSERT_EQ(metrics.size(), before + 1);
@@ -113,12 +118,12 @@ TEST_F(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArri
     ASSERT_EQ(tavloctl::lastFrame(engine).width, 500u);
     simctl::frame();
     simctl::frame();
-    EXPECT_TRUE(isTitleBand(simctl::gl::windowPixel(550, 975))) << "the new frame over the grown window";
-    EXPECT_TRUE(near(simctl::gl::windowPixel(550, 590), kBody));
+    EXPECT_TRUE(isTitleBand(pixel(550, 975))) << "the new frame over the grown window";
+    EXPECT_TRUE(near(pixel(550, 590), kBody));
     EXPECT_EQ(tavloctl::windowMetrics(engine).size(), before + 1);
 }
 
-TEST_F(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
+TEST_P(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
     auto window = makeWindow();
     for (int i = 0; i < 5; ++i)
         simctl::frame();
@@ -129,38 +134,38 @@ TEST_F(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
     EXPECT_NE(simctl::gl::readWindowPixels(), idle) << "the status line appears";
 }
 
-TEST_F(TavloWindowTest, MouseAndRightButtonReachTheEngineInWindowPixelsFromTheTopLeft) {
+TEST_P(TavloWindowTest, MouseAndRightButtonReachTheEngineInWindowPixelsFromTheTopLeft) {
     auto window = makeWindow();
     simctl::frame();
     newPointerEvents(*window);
 
-    EXPECT_EQ(simctl::mouseDown(150, 900), window->getXWindow());
-    EXPECT_EQ(simctl::mouseDrag(170, 880), window->getXWindow());
-    EXPECT_EQ(simctl::mouseUp(180, 870), window->getXWindow());
+    EXPECT_EQ(mouseDown(150, 900), window->getXWindow());
+    EXPECT_EQ(mouseDrag(170, 880), window->getXWindow());
+    EXPECT_EQ(mouseUp(180, 870), window->getXWindow());
     EXPECT_EQ(newPointerEvents(*window), (std::vector<Pointer>{{kTavloPointerDown, 50, 80, 1},
                                                                 {kTavloPointerMove, 70, 100, 1},
                                                                 {kTavloPointerUp, 80, 110, 0}}));
 
-    EXPECT_EQ(simctl::rightMouseDown(499, 681), window->getXWindow());
-    EXPECT_EQ(simctl::mouseDown(300, 700), window->getXWindow()) << "left held with right";
-    EXPECT_EQ(simctl::rightMouseUp(300, 700), window->getXWindow());
-    EXPECT_EQ(simctl::mouseUp(300, 700), window->getXWindow());
+    EXPECT_EQ(rightMouseDown(499, 681), window->getXWindow());
+    EXPECT_EQ(mouseDown(300, 700), window->getXWindow()) << "left held with right";
+    EXPECT_EQ(rightMouseUp(300, 700), window->getXWindow());
+    EXPECT_EQ(mouseUp(300, 700), window->getXWindow());
     EXPECT_EQ(newPointerEvents(*window), (std::vector<Pointer>{{kTavloPointerDown, 399, 299, 2},
                                                                 {kTavloPointerDown, 200, 280, 3},
                                                                 {kTavloPointerUp, 200, 280, 1},
                                                                 {kTavloPointerUp, 200, 280, 0}}));
     EXPECT_EQ(window->getTavloPhaseFromMouseState(), kTavloPointerHover);
 
-    simctl::moveMouse(120, 960);
+    moveMouse(120, 960);
     EXPECT_EQ(newPointerEvents(*window), (std::vector<Pointer>{{kTavloPointerHover, 20, 20, 0}}));
 }
 
-TEST_F(TavloWindowTest, TheWheelScrollsInWindowPixelsAndIsAlwaysConsumed) {
+TEST_P(TavloWindowTest, TheWheelScrollsInWindowPixelsAndIsAlwaysConsumed) {
     auto window = makeWindow();
     simctl::frame();
-    EXPECT_EQ(simctl::scrollWheel(200, 800, 0, 2), window->getXWindow());
-    EXPECT_EQ(simctl::scrollWheel(200, 800, 1, -3), window->getXWindow());
-    EXPECT_TRUE(window->onMouseWheel(50, 50, 0, 1)) << "outside the window";
+    EXPECT_EQ(scrollWheel(200, 800, 0, 2), window->getXWindow());
+    EXPECT_EQ(scrollWheel(200, 800, 1, -3), window->getXWindow());
+    EXPECT_TRUE(window->onMouseWheel(gx(50), gy(50), 0, 1)) << "outside the window";
     const auto events = tavloctl::pointerEvents(engineOf(*window));
     std::vector<std::vector<double>> scrolls;
     for (const auto& e : events)
@@ -170,7 +175,7 @@ TEST_F(TavloWindowTest, TheWheelScrollsInWindowPixelsAndIsAlwaysConsumed) {
     EXPECT_EQ(scrolls, (std::vector<std::vector<double>>{{100, 180, 0, -60}, {100, 180, 90, 0}}));
 }
 
-TEST_F(TavloWindowTest, AFocusedTextFieldTakesTheKeyboardAndGetsSpecialKeysAndCharacters) {
+TEST_P(TavloWindowTest, AFocusedTextFieldTakesTheKeyboardAndGetsSpecialKeysAndCharacters) {
     auto window = makeWindow();
     const auto engine = engineOf(*window);
     tavloctl::focusTextField(engine, {.text = "EGL", .selectionBase = 3, .selectionExtent = 3});
@@ -204,80 +209,101 @@ TEST_F(TavloWindowTest, AFocusedTextFieldTakesTheKeyboardAndGetsSpecialKeysAndCh
     EXPECT_EQ(simctl::keyboardFocus(), nullptr) << "the simulator has the keys again";
 }
 
-TEST_F(TavloWindowTest, ASelfDecoratedWindowMovesAndResizesByItsBandsAndShowsResizeCursors) {
+TEST_P(TavloWindowTest, ASelfDecoratedWindowMovesAndResizesByItsBandsAndShowsResizeCursors) {
     auto window = makeWindow(xplm_WindowDecorationSelfDecoratedResizable);
     const auto id = window->getXWindow();
-    auto geometry = [&] {
-        auto s = simctl::windowState(id);
-        return std::vector<int>{s.left, s.top, s.right, s.bottom};
-    };
     simctl::frame();
     newPointerEvents(*window);
 
     // The top band (window y 0 to 72) moves the window; the simulator draws between mouse events.
-    EXPECT_EQ(simctl::mouseDown(300, 950), id);
+    EXPECT_EQ(mouseDown(300, 950), id);
     simctl::frame();
-    simctl::mouseDrag(320, 940);
+    mouseDrag(320, 940);
     simctl::frame();
-    simctl::mouseDrag(340, 930);
+    mouseDrag(340, 930);
     simctl::frame();
-    simctl::mouseUp(340, 930);
-    EXPECT_EQ(geometry(), (std::vector<int>{140, 960, 540, 660}));
+    mouseUp(340, 930);
+    EXPECT_EQ(geometry(id), (std::vector<int>{140, 960, 540, 660}));
     const auto events = newPointerEvents(*window);
     ASSERT_EQ(events.size(), 2u) << "the press and the release, no drag";
     EXPECT_EQ(events[0].phase, kTavloPointerDown);
     EXPECT_EQ(events[1].phase, kTavloPointerUp);
 
-    // A drag that starts in the content and enters an 8-boxel band moves that edge; the top stays.
-    // (A press inside a band lies outside the content, so the simulator sends the window no drags.)
+    // An 8-boxel band at the left, right and bottom edges moves that edge; the top stays. A press in a
+    // band lies outside the content and reaches no engine, but the window stops it, so its drags come.
     auto bandDrag = [&](int pressX, int pressY, int toX, int toY) {
         simctl::frame();
-        EXPECT_TRUE(window->onClick(pressX, pressY, xplm_MouseDown));
+        EXPECT_EQ(mouseDown(pressX, pressY), id);
         simctl::frame();
-        EXPECT_TRUE(window->onClick(toX, toY, xplm_MouseDrag));
+        EXPECT_EQ(mouseDrag(toX, toY), id);
         simctl::frame();
-        window->onClick(toX, toY, xplm_MouseUp);
-        return geometry();
+        mouseUp(toX, toY);
+        return geometry(id);
     };
-    EXPECT_EQ(bandDrag(150, 800, 140, 800), (std::vector<int>{130, 960, 540, 660})) << "left";
-    EXPECT_EQ(bandDrag(530, 800, 536, 800), (std::vector<int>{130, 960, 546, 660})) << "right";
-    EXPECT_EQ(bandDrag(300, 670, 300, 664), (std::vector<int>{130, 960, 546, 654})) << "bottom";
+    EXPECT_EQ(bandDrag(147, 800, 141, 800), (std::vector<int>{134, 960, 540, 660})) << "left";
+    EXPECT_EQ(bandDrag(536, 800, 540, 800), (std::vector<int>{134, 960, 544, 660})) << "right";
+    EXPECT_EQ(bandDrag(300, 663, 300, 661), (std::vector<int>{134, 960, 544, 658})) << "bottom";
     for (const auto& e : newPointerEvents(*window))
         EXPECT_NE(e.phase, kTavloPointerMove) << "no drag reaches the engine: " << e;
 
     simctl::frame();
-    EXPECT_EQ(simctl::moveMouse(133, 800), xplm_CursorCustom) << "left band";
-    EXPECT_EQ(simctl::moveMouse(543, 800), xplm_CursorCustom) << "right band";
-    EXPECT_EQ(simctl::moveMouse(300, 657), xplm_CursorCustom) << "bottom band";
-    EXPECT_EQ(simctl::moveMouse(300, 800), xplm_CursorDefault) << "back to the basic cursor inside";
+    EXPECT_EQ(moveMouse(137, 800), xplm_CursorCustom) << "left band";
+    EXPECT_EQ(moveMouse(540, 800), xplm_CursorCustom) << "right band";
+    EXPECT_EQ(moveMouse(300, 661), xplm_CursorCustom) << "bottom band";
+    EXPECT_EQ(moveMouse(300, 800), xplm_CursorDefault) << "back to the basic cursor inside";
 }
 
-TEST_F(TavloWindowTest, InVrADragOfLessThanThreeBoxelsIsAHover) {
+// Between two draws the simulator may deliver several drags: each moves the window or its edge from
+// where the one before left it.
+TEST_P(TavloWindowTest, ASelfDecoratedWindowKeepsEveryDragBetweenDraws) {
+    struct Case {
+        const char* what;
+        int pressX, pressY;
+        std::vector<std::pair<int, int>> path;
+        std::vector<int> expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"moved by the top band", 300, 950, {{320, 940}, {340, 930}, {345, 925}}, {145, 955, 545, 655}},
+             {"left edge", 104, 800, {{100, 800}, {97, 800}}, {93, 980, 500, 680}},
+             {"right edge", 496, 800, {{499, 800}, {502, 800}}, {100, 980, 506, 680}},
+             {"bottom edge", 300, 684, {{300, 682}, {300, 679}}, {100, 980, 500, 675}},
+         }) {
+        auto window = makeWindow(xplm_WindowDecorationSelfDecorated);
+        simctl::frame();
+        EXPECT_EQ(dragMouse(c.pressX, c.pressY, c.path), window->getXWindow()) << c.what;
+        EXPECT_EQ(geometry(window->getXWindow()), c.expected) << c.what;
+    }
+}
+
+TEST_P(TavloWindowTest, InVrADragOfLessThanThreeBoxelsIsAHover) {
     auto window = makeWindow();
     simctl::frame();
     newPointerEvents(*window);
     simctl::setInt("sim/graphics/VR/enabled", 1);
-    simctl::mouseDown(200, 800);
-    simctl::mouseDrag(202, 798);   // within the slop: a hover, last position kept
-    simctl::mouseDrag(203, 800);   // 3 from the press: a move
-    simctl::mouseUp(203, 800);
+    mouseDown(200, 800);
+    mouseDrag(202, 798);   // within the slop: a hover, last position kept
+    mouseDrag(203, 800);   // 3 from the press: a move
+    mouseUp(203, 800);
     EXPECT_EQ(newPointerEvents(*window), (std::vector<Pointer>{{kTavloPointerDown, 100, 180, 1},
                                                                 {kTavloPointerHover, 102, 182, 1},
                                                                 {kTavloPointerMove, 103, 180, 1},
                                                                 {kTavloPointerUp, 103, 180, 0}}));
 }
 
-TEST_F(TavloWindowTest, AWindowWithoutAWorkingEngineDrawsAndForwardsNothing) {
+TEST_P(TavloWindowTest, AWindowWithoutAWorkingEngineDrawsAndForwardsNothing) {
     std::filesystem::remove(files.icuData());
     TavloWindow window(400, 300, xplm_WindowDecorationRoundRectangle, files.assets(), files.icuData(), nullptr, false);
     EXPECT_FALSE(window.isValid());
     simctl::frame();
-    EXPECT_FALSE(near(simctl::gl::windowPixel(300, 800), kBody));
-    EXPECT_EQ(simctl::mouseDown(150, 900), nullptr) << "the click goes through to the simulator";
-    simctl::mouseUp(150, 900);
-    EXPECT_FALSE(window.onRightClick(150, 900, xplm_MouseDown));
-    EXPECT_TRUE(window.onMouseWheel(150, 900, 0, 1));
+    EXPECT_FALSE(near(pixel(300, 800), kBody));
+    EXPECT_EQ(mouseDown(150, 900), nullptr) << "the click goes through to the simulator";
+    mouseUp(150, 900);
+    EXPECT_FALSE(window.onRightClick(gx(150), gy(900), xplm_MouseDown));
+    EXPECT_TRUE(window.onMouseWheel(gx(150), gy(900), 0, 1));
     window.update(0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, TavloWindowTest, ::testing::ValuesIn(quorin::test::kScreenPlacements),
+                         quorin::test::placementName);
 
 }  // namespace
