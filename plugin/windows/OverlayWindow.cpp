@@ -80,6 +80,15 @@ bool OverlayWindow::isInWidgetsRegion(int x, int y) const {
 
 bool OverlayWindow::onClick(int x, int y, int status) {
     ImWindow::onClick(x, y, status);
+    // A gesture whose press went to a button stays with the buttons: its drags and release reach
+    // neither the resizer, the mover nor the main window, and nothing is saved for it.
+    if (status == xplm_MouseDown)
+        buttonGesture = isInWidgetsRegion(x, y);
+    if (buttonGesture) {
+        if (status == xplm_MouseUp)
+            buttonGesture = false;
+        return true;
+    }
     if (isInWidgetsRegion(x, y))
         return true;
     auto main = mainWindow.window.lock();

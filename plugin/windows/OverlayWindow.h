@@ -69,6 +69,7 @@ private:
     std::shared_ptr<yarlo::gfx::Texture> trashTexture;
     std::string title;
     bool mouseHandled = false;
+    bool buttonGesture = false;   // the press of the mouse gesture under way went to a button
     Rect titleButtonRect;
     Rect deleteButtonRect;
     MainWindowLink mainWindow;
