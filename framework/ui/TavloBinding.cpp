@@ -16,15 +16,15 @@ using logger::LogService;
 namespace {
 
 constexpr const char* kTag = "tavlo_binding";
-// Larger surfaces are taken as this size, so that the buffer's byte size cannot overflow.
-constexpr double kMaxSurfaceSide = 1 << 16;
+// Sides are taken as at most this before they are bounded, so that the conversion cannot overflow.
+constexpr double kLargestSide = 1 << 30;
 
 std::uint64_t physicalSize(std::int64_t logical, double pixelRatio) {
     const double scaled = std::floor(static_cast<double>(logical) * pixelRatio);
     // NaN fails both comparisons and ends at zero as well.
     if (!(scaled > 0.0))
         return 0;
-    return static_cast<std::uint64_t>(std::min(scaled, kMaxSurfaceSide));
+    return static_cast<std::uint64_t>(std::min(scaled, kLargestSide));
 }
 
 void logHandlerFailure(const char* handler, std::exception_ptr failure) {
@@ -199,18 +199,27 @@ void TavloBinding::dispatch(const TavloPlatformMessage* message) {
 }
 
 void TavloBinding::sendWindowMetricsEvent(std::int64_t width, std::int64_t height, double pixelRatio) {
-    const std::uint64_t physicalWidth = physicalSize(width, pixelRatio);
-    const std::uint64_t physicalHeight = physicalSize(height, pixelRatio);
+    const std::uint64_t askedWidth = physicalSize(width, pixelRatio);
+    const std::uint64_t askedHeight = physicalSize(height, pixelRatio);
+    const std::uint64_t physicalWidth = std::min(askedWidth, maxSurfaceSide_);
+    const std::uint64_t physicalHeight = std::min(askedHeight, maxSurfaceSide_);
     if (physicalWidth == width_ && physicalHeight == height_)
         return;
+    if (physicalWidth != askedWidth || physicalHeight != askedHeight)
+        LogService::getInstance().log(LogService::warn, kTag,
+                                      "an engine surface of {} x {} pixels is larger than a texture can hold ({} a "
+                                      "side): it is made {} x {}",
+                                      askedWidth, askedHeight, maxSurfaceSide_, physicalWidth, physicalHeight);
+    // The new buffer is made before anything changes: when that fails, the binding keeps its surface.
+    const std::uint64_t size = physicalWidth * physicalHeight * 4;
+    auto fresh = std::make_unique<std::uint8_t[]>(size);
     {
         std::lock_guard lock(textureMutex_);
-        pixelData_.reset();
+        pixelData_ = std::move(fresh);
         frameValid_ = false;
         width_ = physicalWidth;
         height_ = physicalHeight;
-        pixelDataSize_ = width_ * height_ * 4;
-        pixelData_.reset(new std::uint8_t[pixelDataSize_]());
+        pixelDataSize_ = size;
         ++frameSerial_;
     }
     TavloWindowMetricsEvent event{};

@@ -46,8 +46,14 @@ public:
     // The engine's task post callback; called from any engine thread.
     static void postTaskCallback(TavloTask task, std::uint64_t targetTime, void* userData);
 
-    // Logical size; sizes below zero count as zero.
+    // Logical size; sizes below zero count as zero, and each physical side is held to the largest
+    // texture side (a refused size is logged). The new pixel buffer is made before anything changes:
+    // when that allocation throws, the binding keeps its surface and the same size can be asked again.
     void sendWindowMetricsEvent(std::int64_t width, std::int64_t height, double pixelRatio);
+    // The largest side, in pixels, of a texture that the surface's frames go into; the engine window sets
+    // it from OpenGL. Until then it is the smallest that OpenGL 4.5 promises.
+    void setMaxSurfaceSide(std::uint64_t pixels) { maxSurfaceSide_ = pixels; }
+    static constexpr std::uint64_t kSmallestMaxTextureSide = 16384;
     // Positions in pixels from the surface's top left; buttons a TavloPointerMouseButtons set.
     void sendCursorEvent(TavloPointerPhase phase, double x, double y, std::int64_t buttons);
     void sendScrollEvent(TavloPointerPhase phase, double x, double y, double dx, double dy, int scale);
@@ -105,6 +111,7 @@ private:
     std::uint64_t width_ = 0;
     std::uint64_t height_ = 0;
     double pixelRatio_ = 1.0;
+    std::uint64_t maxSurfaceSide_ = kSmallestMaxTextureSide;
     std::uint64_t frameSerial_ = 0;
     std::vector<std::weak_ptr<PlatformChannelHandler>> channelHandlers_;
     std::vector<QueuedTask> taskQueue_;  // a heap ordered by CompareTavloTask

@@ -64,6 +64,12 @@ TavloWindow::TavloWindow(int width, int height, int decoration, const std::strin
         glBindVertexArray(0);
     }
 
+    // The engine's frames go into a texture: its surface is held to the largest side one can have.
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    if (largestTexture > 0)
+        binding->setMaxSurfaceSide(static_cast<std::uint64_t>(largestTexture));
+
     glGenTextures(1, &frameTexture);
     glBindTexture(GL_TEXTURE_2D, frameTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

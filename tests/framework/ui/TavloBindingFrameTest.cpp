@@ -1,7 +1,10 @@
 // Window metrics, pointer events and frames between the UI engine binding and the stand-in engine.
 #include "TavloTestSupport.h"
+#include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/ArrayAllocationFailure.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -53,6 +56,68 @@ TEST_F(TavloBindingTest, WindowMetricsAreSentOncePerPhysicalSizeAndClampedAtZero
             EXPECT_EQ(sent.back().struct_size, sizeof(TavloWindowMetricsEvent));
         }
     }
+}
+
+// The new surface's buffer is made before anything changes: when that fails, the old size, its buffer
+// and its frame stay, the engine hears nothing, and asking for the size again works.
+TEST_F(TavloBindingTest, AFailedAllocationLeavesTheSurfaceAsItWasAndTheSizeCanBeAskedAgain) {
+    binding->sendWindowMetricsEvent(320, 200, 1.0);
+    tavloctl::flush(engine());
+    ASSERT_TRUE(binding->isTextureValid());
+    const auto frame = pixels(*binding);
+    const auto sent = tavloctl::windowMetrics(engine()).size();
+
+    quorin::test::failNextArrayAllocationOf(333 * 222 * 4);
+    EXPECT_THROW(binding->sendWindowMetricsEvent(333, 222, 1.0), std::bad_alloc);
+    EXPECT_EQ(binding->getTextureWidth(), 320u);
+    EXPECT_EQ(binding->getTextureHeight(), 200u);
+    EXPECT_EQ(binding->getTextureSize(), 320u * 200u * 4u);
+    EXPECT_TRUE(binding->isTextureValid());
+    EXPECT_EQ(pixels(*binding), frame);
+    EXPECT_EQ(tavloctl::windowMetrics(engine()).size(), sent) << "the engine is not told";
+
+    binding->sendWindowMetricsEvent(333, 222, 1.0);
+    tavloctl::flush(engine());
+    const auto metrics = tavloctl::windowMetrics(engine());
+    ASSERT_EQ(metrics.size(), sent + 1);
+    EXPECT_EQ(metrics.back().width, 333u);
+    EXPECT_EQ(metrics.back().height, 222u);
+    EXPECT_TRUE(binding->isTextureValid()) << "frames of the new size arrive";
+    EXPECT_EQ(pixels(*binding), tavloctl::lastFrame(engine()).bgra);
+}
+
+// Each side of the surface is held to what a texture can hold; a refused size is logged once.
+TEST(TavloBindingSurface, EachSideIsBoundedByTheLargestTexture) {
+    quorin::test::LogCapture log;
+    EngineFiles files;
+    TavloBinding binding(files.assets(), files.icuData());
+    struct Step {
+        std::int64_t width, height;
+        std::size_t sentWidth, sentHeight;
+        std::size_t events, refusals;
+    };
+    auto check = [&](const std::vector<Step>& steps) {
+        for (const auto& s : steps) {
+            SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+            binding.sendWindowMetricsEvent(s.width, s.height, 1.0);
+            const auto sent = tavloctl::windowMetrics(binding.getEngine());
+            ASSERT_EQ(sent.size(), s.events);
+            EXPECT_EQ(sent.back().width, s.sentWidth);
+            EXPECT_EQ(sent.back().height, s.sentHeight);
+            EXPECT_EQ(binding.getTextureSize(), s.sentWidth * s.sentHeight * 4);
+            EXPECT_EQ(log.linesWith("larger than a texture can hold").size(), s.refusals);
+        }
+    };
+    constexpr std::size_t kSide = TavloBinding::kSmallestMaxTextureSide;
+    check({
+        {70000, 3, kSide, 3, 1, 1},   // 16 GiB were asked for before
+        {70000, 3, kSide, 3, 1, 1},   // the same again: nothing sent, no new line
+        {4, 1 << 20, 4, kSide, 2, 2},
+        {640, 480, 640, 480, 3, 2},
+    });
+    // A smaller largest side, as the engine window sets it from OpenGL.
+    binding.setMaxSurfaceSide(500);
+    check({{640, 480, 500, 480, 4, 3}, {320, 600, 320, 500, 5, 4}, {320, 400, 320, 400, 6, 4}});
 }
 
 TEST_F(TavloBindingTest, PresentedFramesAreCopiedWholeAndOnlyWhenTheContentChanges) {

@@ -14,6 +14,7 @@
 #include <simctl/windows.h>
 
 #include <XPLMDisplay.h>
+#include <epoxy/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,10 @@ protected:
         placeScreen(1920, 1080);
         ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
     }
-    void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(simctl::threadFaults(), 0);
+    }
 
     // Made at 400 × 300: the floating window puts it at left 100, top 980, right 500, bottom 680.
     std::unique_ptr<TavloWindow> makeWindow(int decoration = xplm_WindowDecorationRoundRectangle) {
@@ -121,6 +125,27 @@ TEST_P(TavloWindowTest, AResizeIsReportedOnceAndTheOldFrameStaysUntilANewOneArri
     EXPECT_TRUE(isTitleBand(pixel(550, 975))) << "the new frame over the grown window";
     EXPECT_TRUE(near(pixel(550, 590), kBody));
     EXPECT_EQ(tavloctl::windowMetrics(engine).size(), before + 1);
+}
+
+// A window wider than the largest texture: the engine's surface is held to that side, the refusal is
+// logged, and every upload of its frames is one that GL takes (checked in the tear-down).
+TEST_P(TavloWindowTest, AWindowWiderThanTheLargestTextureGetsASurfaceThatFits) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    auto window = makeWindow();
+    const auto engine = engineOf(*window);
+    simctl::frame();
+    setGeometry(window->getXWindow(), 100, 980, 100 + largest + 300, 970);
+    simctl::frame();
+    tavloctl::flush(engine);
+    simctl::frame();
+    simctl::frame();
+    const auto metrics = tavloctl::windowMetrics(engine);
+    ASSERT_FALSE(metrics.empty());
+    EXPECT_EQ(metrics.back().width, static_cast<std::size_t>(largest));
+    EXPECT_EQ(metrics.back().height, 10u);
+    EXPECT_EQ(log.linesWith("larger than a texture can hold").size(), 1u);
 }
 
 TEST_P(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
