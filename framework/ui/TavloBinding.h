@@ -62,6 +62,7 @@ public:
     void sendSpecialKeyEvent(TavloTextInput::KeyCode key) { textInput_.onSpecialKey(key); }
     void setCursorKind(const std::string& kind) { mouseCursor_.setCurrentKind(kind); }
     bool isCursorBasicKind() const { return mouseCursor_.isBasicKind(); }
+    const std::string& getCursorKind() const { return mouseCursor_.getCurrentKind(); }
     void showCurrentCursor() { mouseCursor_.showCurrentCursor(); }
 
     // The pixel buffer: read the data only between lockTexture and unlockTexture.

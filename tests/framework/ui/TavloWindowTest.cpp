@@ -2,6 +2,8 @@
 // the window's size reaching the engine, and mouse, wheel and keys turned into engine events.
 #include "framework/ui/TavloWindow.h"
 
+#include "framework/gfx/Texture.h"
+
 #include "TavloTestSupport.h"
 #include "tests/plugin/camera/LogCapture.h"
 #include "tests/support/PlacedScreen.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,6 +151,67 @@ TEST_P(TavloWindowTest, AWindowWiderThanTheLargestTextureGetsASurfaceThatFits) {
     EXPECT_EQ(log.linesWith("larger than a texture can hold").size(), 1u);
 }
 
+// Before the engine's first frame the loading image is drawn; once a frame was shown it never is again,
+// also while the frames of a new size are awaited.
+TEST_P(TavloWindowTest, TheLoadingImageShowsUntilTheFirstFrameAndNeverAgain) {
+    const auto image = files.dir.path() / "loading.ppm";
+    {
+        std::ofstream out(image, std::ios::binary);
+        out << "P6\n2 2\n255\n";
+        for (int i = 0; i < 4; ++i)
+            out << '\xff' << '\0' << '\xff';   // magenta
+    }
+    auto loading = std::make_shared<yarlo::gfx::Texture>(image.c_str(), 0, false, yarlo::gfx::Texture::Clamp);
+    ASSERT_TRUE(loading->isLoaded());
+    // Made without a size, the engine has nothing to draw until it is told one.
+    TavloWindow window(0, 0, xplm_WindowDecorationRoundRectangle, files.assets(), files.icuData(), loading, false);
+    ASSERT_TRUE(window.isValid());
+    const auto engine = engineOf(window);
+    const auto magenta = [](simctl::gl::Rgba p) { return p.r == 255 && p.g == 0 && p.b == 255; };
+    tavloctl::holdFrames(engine);
+    setGeometry(window.getXWindow(), 100, 980, 500, 680);
+    window.getTavloBinding()->sendWindowMetricsEvent(400, 300, 1.0);
+    simctl::frame();
+    EXPECT_TRUE(magenta(pixel(300, 800))) << "no frame yet: the loading image";
+
+    tavloctl::releaseFrames(engine);
+    tavloctl::flush(engine);
+    simctl::frame();
+    EXPECT_TRUE(near(pixel(300, 800), kBody)) << "the engine's frame";
+
+    tavloctl::holdFrames(engine);
+    setGeometry(window.getXWindow(), 100, 980, 600, 580);
+    simctl::frame();   // reports the new size: no valid frame until one of that size arrives
+    ASSERT_FALSE(window.getTavloBinding()->isTextureValid());
+    simctl::frame();
+    EXPECT_FALSE(magenta(pixel(300, 800))) << "never the loading image again";
+    EXPECT_FALSE(magenta(pixel(550, 600)));
+    tavloctl::releaseFrames(engine);
+}
+
+// With the modern driver and the shader asked for, the frame is drawn by the textured-quad shader over
+// the window's corners in normalised device coordinates, and follows the window when it moves.
+TEST_P(TavloWindowTest, TheShaderPathDrawsTheFrameOverTheWindow) {
+    simctl::setInt("sim/graphics/view/using_modern_driver", 1);
+    TavloWindow window(400, 300, xplm_WindowDecorationRoundRectangle, files.assets(), files.icuData(), nullptr, true);
+    ASSERT_TRUE(window.isValid());
+    tavloctl::flush(engineOf(window));
+    simctl::frame();
+    simctl::frame();
+    EXPECT_TRUE(isTitleBand(pixel(300, 975))) << "the frame's top rows at the window's top";
+    EXPECT_TRUE(near(pixel(300, 800), kBody));
+    EXPECT_TRUE(near(pixel(105, 685), kBody)) << "the bottom-left corner";
+    EXPECT_TRUE(near(pixel(495, 685), kBody)) << "the bottom-right corner";
+    EXPECT_FALSE(near(pixel(95, 800), kBody)) << "nothing left of the window";
+    EXPECT_FALSE(near(pixel(300, 675), kBody)) << "nothing below it";
+
+    setGeometry(window.getXWindow(), 700, 580, 1100, 280);
+    simctl::frame();
+    simctl::frame();
+    EXPECT_TRUE(isTitleBand(pixel(900, 575)));
+    EXPECT_FALSE(near(pixel(300, 800), kBody)) << "gone from the old place";
+}
+
 TEST_P(TavloWindowTest, AFrameThatComesAfterIdleDrawsReachesTheScreen) {
     auto window = makeWindow();
     for (int i = 0; i < 5; ++i)
@@ -185,19 +249,64 @@ TEST_P(TavloWindowTest, MouseAndRightButtonReachTheEngineInWindowPixelsFromTheTo
     EXPECT_EQ(newPointerEvents(*window), (std::vector<Pointer>{{kTavloPointerHover, 20, 20, 0}}));
 }
 
-TEST_P(TavloWindowTest, TheWheelScrollsInWindowPixelsAndIsAlwaysConsumed) {
+// The wheel scrolls at the window position with the phase of the buttons held: a hover with none, a move
+// while the left or the right button is down.
+TEST_P(TavloWindowTest, TheWheelScrollsInWindowPixelsWithTheButtonsPhaseAndIsAlwaysConsumed) {
     auto window = makeWindow();
     simctl::frame();
     EXPECT_EQ(scrollWheel(200, 800, 0, 2), window->getXWindow());
+    mouseDown(210, 790);
     EXPECT_EQ(scrollWheel(200, 800, 1, -3), window->getXWindow());
+    mouseUp(210, 790);
+    rightMouseDown(210, 790);
+    scrollWheel(200, 800, 0, -1);
+    rightMouseUp(210, 790);
+    scrollWheel(200, 800, 2, 5);
     EXPECT_TRUE(window->onMouseWheel(gx(50), gy(50), 0, 1)) << "outside the window";
     const auto events = tavloctl::pointerEvents(engineOf(*window));
     std::vector<std::vector<double>> scrolls;
     for (const auto& e : events)
         if (e.signal_kind == kTavloPointerSignalKindScroll)
-            scrolls.push_back({e.x, e.y, e.scroll_delta_x, e.scroll_delta_y});
-    // The engine scales the clicks by 30.
-    EXPECT_EQ(scrolls, (std::vector<std::vector<double>>{{100, 180, 0, -60}, {100, 180, 90, 0}}));
+            scrolls.push_back({static_cast<double>(e.phase), e.x, e.y, e.scroll_delta_x, e.scroll_delta_y});
+    // The engine scales the clicks by 30; an axis other than 0 and 1 scrolls by nothing.
+    EXPECT_EQ(scrolls, (std::vector<std::vector<double>>{{kTavloPointerHover, 100, 180, 0, -60},
+                                                          {kTavloPointerMove, 100, 180, 90, 0},
+                                                          {kTavloPointerMove, 100, 180, 0, 30},
+                                                          {kTavloPointerHover, 100, 180, 0, 0}}));
+}
+
+// The window's edges belong to it: a press, a right press and the wheel at 0 and at the full width or
+// height reach the engine; one boxel beyond reaches nothing (the wheel is consumed all the same).
+TEST_P(TavloWindowTest, TheWindowsEdgesAreInsideForPressRightClickAndWheel) {
+    auto window = makeWindow();
+    const auto engine = engineOf(*window);
+    simctl::frame();
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    for (const auto& c : std::vector<Case>{{100, 980, true},
+                                           {500, 680, true},
+                                           {100, 680, true},
+                                           {500, 980, true},
+                                           {99, 800, false},
+                                           {501, 800, false},
+                                           {300, 981, false},
+                                           {300, 679, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const auto before = tavloctl::pointerEvents(engine).size();
+        EXPECT_EQ(window->onClick(gx(c.x), gy(c.y), xplm_MouseDown), c.inside);
+        window->onClick(gx(c.x), gy(c.y), xplm_MouseUp);
+        EXPECT_EQ(window->onRightClick(gx(c.x), gy(c.y), xplm_MouseDown), c.inside);
+        window->onRightClick(gx(c.x), gy(c.y), xplm_MouseUp);
+        EXPECT_TRUE(window->onMouseWheel(gx(c.x), gy(c.y), 0, 1));
+        const auto events = tavloctl::pointerEvents(engine);
+        ASSERT_EQ(events.size() - before, c.inside ? 5u : 0u);
+        for (std::size_t i = before; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].x, c.x - 100);
+            EXPECT_EQ(events[i].y, 980 - c.y);
+        }
+    }
 }
 
 TEST_P(TavloWindowTest, AFocusedTextFieldTakesTheKeyboardAndGetsSpecialKeysAndCharacters) {
@@ -225,9 +334,11 @@ TEST_P(TavloWindowTest, AFocusedTextFieldTakesTheKeyboardAndGetsSpecialKeysAndCh
 
     simctl::typeKey('\r', down, static_cast<char>(XPLM_VK_RETURN));
     simctl::typeKey('\r', down, static_cast<char>(XPLM_VK_ENTER));
+    simctl::typeKey('\r', down, static_cast<char>(XPLM_VK_NUMPAD_ENT));
     tavloctl::flush(engine);
     EXPECT_EQ(tavloctl::textField(engine).actions,
-              (std::vector<std::string>{"TextInputAction.done", "TextInputAction.done"}));
+              (std::vector<std::string>{"TextInputAction.done", "TextInputAction.done", "TextInputAction.done"}))
+        << "return, enter and keypad enter";
 
     tavloctl::blurTextField(engine);
     window->update(0.0f);
@@ -272,10 +383,19 @@ TEST_P(TavloWindowTest, ASelfDecoratedWindowMovesAndResizesByItsBandsAndShowsRes
         EXPECT_NE(e.phase, kTavloPointerMove) << "no drag reaches the engine: " << e;
 
     simctl::frame();
-    EXPECT_EQ(moveMouse(137, 800), xplm_CursorCustom) << "left band";
-    EXPECT_EQ(moveMouse(540, 800), xplm_CursorCustom) << "right band";
-    EXPECT_EQ(moveMouse(300, 661), xplm_CursorCustom) << "bottom band";
-    EXPECT_EQ(moveMouse(300, 800), xplm_CursorDefault) << "back to the basic cursor inside";
+    const auto binding = window->getTavloBinding();
+    struct Hover {
+        int x, y;
+        const char* kind;
+        XPLMCursorStatus status;
+    };
+    for (const auto& h : std::vector<Hover>{{137, 800, "resizeLeft", xplm_CursorCustom},
+                                            {540, 800, "resizeRight", xplm_CursorCustom},
+                                            {300, 661, "resizeDown", xplm_CursorCustom},
+                                            {300, 800, "basic", xplm_CursorDefault}}) {
+        EXPECT_EQ(moveMouse(h.x, h.y), h.status) << h.kind;
+        EXPECT_EQ(binding->getCursorKind(), h.kind);
+    }
 }
 
 // Between two draws the simulator may deliver several drags: each moves the window or its edge from
