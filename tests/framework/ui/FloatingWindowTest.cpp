@@ -3,6 +3,7 @@
 #include "framework/ui/FloatingWindow.h"
 
 #include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/PlacedScreen.h"
 
 #include <simctl/datarefs.h>
 #include <simctl/gl.h>
@@ -26,23 +27,24 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-Rect geometry(XPLMWindowID id) {
-    auto s = simctl::windowState(id);
-    return {s.left, s.top, s.right, s.bottom};
-}
-
-class FloatingWindowTest : public ::testing::Test {
+// Every case runs on each placement of the screen (tests/support/PlacedScreen.h): positions are boxels
+// from the screen's corner.
+class FloatingWindowTest : public quorin::test::PlacedScreenTest {
 protected:
     void SetUp() override {
         simctl::reset();
-        simctl::setScreenSize(1920, 1080);
+        placeScreen(1920, 1080);
         ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
+    Rect geometry(XPLMWindowID id) const {
+        const auto g = PlacedScreenTest::geometry(id);
+        return {g[0], g[1], g[2], g[3]};
+    }
     quorin::test::LogCapture log;
 };
 
-TEST_F(FloatingWindowTest, CreatedVisibleOnTheFloatingLayerInFromTheTopLeftCorner) {
+TEST_P(FloatingWindowTest, CreatedVisibleOnTheFloatingLayerInFromTheTopLeftCorner) {
     simctl::setScreenSize(1600, 900);
     FloatingWindow window(300, 200, xplm_WindowDecorationSelfDecorated);
     auto id = window.getXWindow();
@@ -59,7 +61,7 @@ TEST_F(FloatingWindowTest, CreatedVisibleOnTheFloatingLayerInFromTheTopLeftCorne
     EXPECT_EQ(simctl::windowState(id).title, "Editor");
 }
 
-TEST_F(FloatingWindowTest, DestructionRemovesTheSimulatorWindow) {
+TEST_P(FloatingWindowTest, DestructionRemovesTheSimulatorWindow) {
     XPLMWindowID id = nullptr;
     {
         FloatingWindow window(100, 100, 0);
@@ -68,14 +70,14 @@ TEST_F(FloatingWindowTest, DestructionRemovesTheSimulatorWindow) {
     EXPECT_FALSE(simctl::windowExists(id));
 }
 
-TEST_F(FloatingWindowTest, CreatedInVRGoesIntoVRAtOnceAndReturnsToTheDesktopWhenShownAfterVR) {
+TEST_P(FloatingWindowTest, CreatedInVRGoesIntoVRAtOnceAndReturnsToTheDesktopWhenShownAfterVR) {
     simctl::setInt("sim/graphics/VR/enabled", 1);
     FloatingWindow window(300, 200, 0);
     EXPECT_TRUE(simctl::windowState(window.getXWindow()).inVR);
     EXPECT_EQ(log.linesWith("moving into vr").size(), 1u);
 
     simctl::setInt("sim/graphics/VR/enabled", 0);
-    XPLMSetWindowGeometry(window.getXWindow(), 500, 700, 900, 450);
+    setGeometry(window.getXWindow(), 500, 700, 900, 450);
     window.onDraw();   // refreshes the size: 400 x 250
     window.setVisible(true);
     auto s = simctl::windowState(window.getXWindow());
@@ -85,7 +87,7 @@ TEST_F(FloatingWindowTest, CreatedInVRGoesIntoVRAtOnceAndReturnsToTheDesktopWhen
     EXPECT_EQ(log.linesWith("moving out of vr").size(), 1u);
 }
 
-TEST_F(FloatingWindowTest, VRChangeOfAHiddenWindowIsOnlyRecorded) {
+TEST_P(FloatingWindowTest, VRChangeOfAHiddenWindowIsOnlyRecorded) {
     FloatingWindow window(300, 200, 0);
     window.setVisible(false);
     simctl::setInt("sim/graphics/VR/enabled", 1);
@@ -96,11 +98,21 @@ TEST_F(FloatingWindowTest, VRChangeOfAHiddenWindowIsOnlyRecorded) {
     EXPECT_TRUE(simctl::windowState(window.getXWindow()).inVR);
 }
 
-TEST_F(FloatingWindowTest, PopOutAndFocus) {
+TEST_P(FloatingWindowTest, PopOutAndFocus) {
     FloatingWindow window(300, 200, 0);
     EXPECT_FALSE(window.isPoppedOut());
     window.popOut();
     EXPECT_TRUE(window.isPoppedOut());
+    // Drawn into its own OS window: the window's corners are that surface's corners.
+    simctl::frame();
+    float nx = 0.0f, ny = 0.0f;
+    window.boxelsToNDC(gx(100), gy(780), nx, ny);
+    EXPECT_NEAR(nx, -1.0f, 1e-5f);
+    EXPECT_NEAR(ny, -1.0f, 1e-5f);
+    int px = -1, py = -1;
+    window.boxelsToNative(gx(400), gy(980), px, py);
+    EXPECT_NEAR(px, 300 * placement().scale, 1.0f);
+    EXPECT_NEAR(py, 200 * placement().scale, 1.0f);
     window.requestInputFocus(true);
     EXPECT_TRUE(window.hasInputFocus());
     EXPECT_EQ(simctl::keyboardFocus(), window.getXWindow());
@@ -111,34 +123,36 @@ TEST_F(FloatingWindowTest, PopOutAndFocus) {
 
 // The draw refreshes geometry and matrices; the corners of the very first draw are already meaningful
 // and nothing divides by zero before the matrices were read.
-TEST_F(FloatingWindowTest, ConversionsUseTheMatricesOfTheDraw) {
+TEST_P(FloatingWindowTest, ConversionsUseTheMatricesOfTheDraw) {
     FloatingWindow window(480, 270, 0);
     float nx = 1.0f, ny = 1.0f;
-    window.boxelsToNDC(960, 540, nx, ny);
+    window.boxelsToNDC(gx(960), gy(540), nx, ny);
     EXPECT_EQ(nx, 0.0f);
     EXPECT_EQ(ny, 0.0f);
     int px = -1, py = -1;
-    window.boxelsToNative(960, 540, px, py);
+    window.boxelsToNative(gx(960), gy(540), px, py);
     EXPECT_EQ(px, 0);
     EXPECT_EQ(py, 0);
 
-    XPLMSetWindowGeometry(window.getXWindow(), 960, 540, 1440, 270);
+    setGeometry(window.getXWindow(), 960, 540, 1440, 270);
     simctl::frame();   // the simulator draws the window with the screen's matrices
     EXPECT_EQ(window.getWidth(), 480);
     EXPECT_EQ(window.getHeight(), 270);
-    window.boxelsToNDC(960, 540, nx, ny);
-    EXPECT_FLOAT_EQ(nx, 0.0f);
-    EXPECT_FLOAT_EQ(ny, 0.0f);
-    window.boxelsToNDC(1920, 1080, nx, ny);
-    EXPECT_FLOAT_EQ(nx, 1.0f);
-    EXPECT_FLOAT_EQ(ny, 1.0f);
+    window.boxelsToNDC(gx(960), gy(540), nx, ny);
+    EXPECT_NEAR(nx, 0.0f, 1e-5f);
+    EXPECT_NEAR(ny, 0.0f, 1e-5f);
+    window.boxelsToNDC(gx(1920), gy(1080), nx, ny);
+    EXPECT_NEAR(nx, 1.0f, 1e-5f);
+    EXPECT_NEAR(ny, 1.0f, 1e-5f);
+    // Native pixels: the screen's boxels times the scale, from the framebuffer's corner.
+    const float scale = placement().scale;
     struct Case {
-        int x, y, nativeX, nativeY;
+        int x, y;
     };
-    for (auto c : std::vector<Case>{{0, 0, 0, 0}, {1919, 1079, 1919, 1079}, {960, 270, 960, 270}}) {
-        window.boxelsToNative(c.x, c.y, px, py);
-        EXPECT_EQ(px, c.nativeX) << c.x;
-        EXPECT_EQ(py, c.nativeY) << c.y;
+    for (auto c : std::vector<Case>{{0, 0}, {1919, 1079}, {960, 270}, {1, 1}}) {
+        window.boxelsToNative(gx(c.x), gy(c.y), px, py);
+        EXPECT_NEAR(px, c.x * scale, 1.0f) << c.x;
+        EXPECT_NEAR(py, c.y * scale, 1.0f) << c.y;
     }
 }
 
@@ -155,7 +169,7 @@ public:
     }
 };
 
-TEST_F(FloatingWindowTest, NativeCoordinatesTruncateTowardZero) {
+TEST_P(FloatingWindowTest, NativeCoordinatesTruncateTowardZero) {
     MatrixWindow window;
     // ndc = 0.1 * x; native = (ndc * 0.5 + 0.5) * width + x0
     struct Case {
@@ -179,16 +193,17 @@ TEST_F(FloatingWindowTest, NativeCoordinatesTruncateTowardZero) {
     EXPECT_EQ((std::vector<float>(out, out + 4)), (std::vector<float>{18, 20, 22, 24}));
 }
 
-TEST_F(FloatingWindowTest, EventsReachTheOperationsWithTheirDefaults) {
+TEST_P(FloatingWindowTest, EventsReachTheOperationsWithTheirDefaults) {
     FloatingWindow window(400, 300, 0);
     auto id = window.getXWindow();
     const int x = 150, y = 900;
+    const int globalX = gx(x), globalY = gy(y);
     // No callbacks: left click not taken, right click and wheel taken, default cursor.
-    EXPECT_EQ(simctl::mouseDown(x, y), nullptr);
-    EXPECT_EQ(simctl::rightMouseDown(x, y), id);
-    simctl::rightMouseUp(x, y);
-    EXPECT_EQ(simctl::scrollWheel(x, y, 0, 1), id);
-    EXPECT_EQ(simctl::moveMouse(x, y), xplm_CursorDefault);
+    EXPECT_EQ(mouseDown(x, y), nullptr);
+    EXPECT_EQ(rightMouseDown(x, y), id);
+    rightMouseUp(x, y);
+    EXPECT_EQ(scrollWheel(x, y, 0, 1), id);
+    EXPECT_EQ(moveMouse(x, y), xplm_CursorDefault);
 
     std::vector<std::vector<int>> clicks, keys;
     int draws = 0;
@@ -201,8 +216,9 @@ TEST_F(FloatingWindowTest, EventsReachTheOperationsWithTheirDefaults) {
         keys.push_back({key, virtualKey, flags});
     });
     window.setDrawCallback([&](FloatingWindow&) { ++draws; });
-    EXPECT_EQ(simctl::dragMouse(x, y, {{x + 5, y - 5}}), id);
-    EXPECT_EQ(clicks, (std::vector<std::vector<int>>{{x, y, 1}, {x + 5, y - 5, 2}, {x + 5, y - 5, 3}}));
+    EXPECT_EQ(dragMouse(x, y, {{x + 5, y - 5}}), id);
+    EXPECT_EQ(clicks, (std::vector<std::vector<int>>{
+                          {globalX, globalY, 1}, {globalX + 5, globalY - 5, 2}, {globalX + 5, globalY - 5, 3}}));
     window.requestInputFocus(true);
     simctl::typeKey('a', xplm_DownFlag, 'A');
     EXPECT_EQ(keys, (std::vector<std::vector<int>>{{'a', 'A', xplm_DownFlag}}));
@@ -228,14 +244,14 @@ public:
     bool onMouseWheel(int, int, int, int) override { throw std::runtime_error("wheel broke"); }
 };
 
-TEST_F(FloatingWindowTest, NothingAHandlerThrowsReachesTheSimulator) {
+TEST_P(FloatingWindowTest, NothingAHandlerThrowsReachesTheSimulator) {
     ThrowingWindow window;
     const int x = 150, y = 900;
     simctl::frame();
-    EXPECT_EQ(simctl::mouseDown(x, y), nullptr);
-    EXPECT_EQ(simctl::rightMouseDown(x, y), nullptr);
-    EXPECT_EQ(simctl::scrollWheel(x, y, 0, 1), nullptr);
-    EXPECT_EQ(simctl::moveMouse(x, y), xplm_CursorDefault);
+    EXPECT_EQ(mouseDown(x, y), nullptr);
+    EXPECT_EQ(rightMouseDown(x, y), nullptr);
+    EXPECT_EQ(scrollWheel(x, y, 0, 1), nullptr);
+    EXPECT_EQ(moveMouse(x, y), xplm_CursorDefault);
     window.requestInputFocus(true);
     simctl::typeKey('a', xplm_DownFlag, 'A');
     for (const char* what : {"draw broke", "click broke", "key broke", "cursor broke", "wheel broke"})
@@ -243,7 +259,7 @@ TEST_F(FloatingWindowTest, NothingAHandlerThrowsReachesTheSimulator) {
     EXPECT_EQ(log.linesWith("Unknown exception caught in the window's right click callback").size(), 1u);
 }
 
-TEST_F(FloatingWindowTest, NoWindowFromTheSimulatorFailsTheConstruction) {
+TEST_P(FloatingWindowTest, NoWindowFromTheSimulatorFailsTheConstruction) {
     simctl::setWindowCreationFails(true);
     try {
         FloatingWindow window(10, 10, 0);
@@ -253,5 +269,8 @@ TEST_F(FloatingWindowTest, NoWindowFromTheSimulatorFailsTheConstruction) {
     }
     EXPECT_TRUE(simctl::windows().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, FloatingWindowTest, ::testing::ValuesIn(quorin::test::kScreenPlacements),
+                         quorin::test::placementName);
 
 }  // namespace

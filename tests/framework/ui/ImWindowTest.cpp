@@ -3,6 +3,7 @@
 #include "framework/ui/ImWindow.h"
 
 #include "tests/plugin/camera/LogCapture.h"
+#include "tests/support/PlacedScreen.h"
 #include "tests/support/TempDir.h"
 
 #include <XPLMDisplay.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -41,12 +43,9 @@ public:
     std::function<void()> content;
 };
 
-std::vector<int> rgb(int x, int y) {
-    auto p = simctl::gl::windowPixel(x, y);
-    return {p.r, p.g, p.b};
-}
-
-class ImWindowTest : public ::testing::Test {
+// Every case runs on each placement of the screen (tests/support/PlacedScreen.h): positions are boxels
+// from the screen's corner. At a UI scale of 2 the clip rectangles become scissor boxes in pixels.
+class ImWindowTest : public quorin::test::PlacedScreenTest {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
@@ -54,7 +53,7 @@ protected:
     void SetUp() override {
         simctl::reset();
         simctl::setSystemRoot(root.path());
-        simctl::setScreenSize(kWidth, kHeight);
+        placeScreen(kWidth, kHeight);
         ASSERT_TRUE(simctl::gl::enable()) << "no Mesa OpenGL context";
         simctl::gl::setClearColor(0, 0, 0, 1);
     }
@@ -63,15 +62,19 @@ protected:
         EXPECT_EQ(simctl::threadFaults(), 0);
     }
     // Places the window with its top-left corner at (left, top).
-    static void place(ImWindow& w, int left, int top, int width, int height) {
-        XPLMSetWindowGeometry(w.getXWindow(), left, top, left + width, top - height);
+    void place(ImWindow& w, int left, int top, int width, int height) const {
+        setGeometry(w.getXWindow(), left, top, left + width, top - height);
+    }
+    std::vector<int> rgb(int x, int y) const {
+        const auto p = pixel(x, y);
+        return {p.r, p.g, p.b};
     }
 
     quorin::test::TempDir root{"quorin-imwindow"};
     quorin::test::LogCapture log;
 };
 
-TEST_F(ImWindowTest, ContentIsDrawnTopDownInsideTheWindowOverItsBackground) {
+TEST_P(ImWindowTest, ContentIsDrawnTopDownInsideTheWindowOverItsBackground) {
     ContentWindow window([] {
         ImGui::SetCursorPos(ImVec2(10, 10));
         ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 0, 0, 1));
@@ -94,7 +97,7 @@ TEST_F(ImWindowTest, ContentIsDrawnTopDownInsideTheWindowOverItsBackground) {
     EXPECT_EQ(rgb(135, 230), (std::vector<int>{0, 0, 0}));
 }
 
-TEST_F(ImWindowTest, DrawingIsClippedToTheWindow) {
+TEST_P(ImWindowTest, DrawingIsClippedToTheWindow) {
     ContentWindow window([] {
         // The foreground list is clipped to the whole display, that is the window's rectangle.
         ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(-500, -500), ImVec2(2000, 2000), IM_COL32(0, 0, 255, 255));
@@ -107,7 +110,7 @@ TEST_F(ImWindowTest, DrawingIsClippedToTheWindow) {
         EXPECT_EQ(rgb(x, y), (std::vector<int>{0, 0, 0})) << x << "," << y;
 }
 
-TEST_F(ImWindowTest, EachWindowOwnsItsContext) {
+TEST_P(ImWindowTest, EachWindowOwnsItsContext) {
     int firstPresses = 0, secondPresses = 0;
     ContentWindow first([&] {
         if (ImGui::Button("first", ImVec2(100, 40)))
@@ -123,16 +126,16 @@ TEST_F(ImWindowTest, EachWindowOwnsItsContext) {
     simctl::frame();
     // A click: press in one frame, release in the next.
     const int x = 200 + 20, y = 300 - 20;
-    ASSERT_EQ(simctl::mouseDown(x, y), second.getXWindow());
+    ASSERT_EQ(mouseDown(x, y), second.getXWindow());
     simctl::frame();
-    simctl::mouseUp(x, y);
+    mouseUp(x, y);
     simctl::frame();
     EXPECT_EQ(secondPresses, 1);
     EXPECT_EQ(firstPresses, 0);
     EXPECT_FALSE(first.io().MouseDown[0]);
 }
 
-TEST_F(ImWindowTest, MousePositionsMapToTheContextWithEdgesInside) {
+TEST_P(ImWindowTest, MousePositionsMapToTheContextWithEdgesInside) {
     ContentWindow window([] {});
     place(window, 100, 250, 200, 100);
     simctl::frame();
@@ -148,34 +151,35 @@ TEST_F(ImWindowTest, MousePositionsMapToTheContextWithEdgesInside) {
                                     {150, 251, -FLT_MAX, -FLT_MAX},
                                     {150, 149, -FLT_MAX, -FLT_MAX}}) {
         float cx = 0, cy = 0;
-        window.translateToImguiSpace(c.x, c.y, cx, cy);
+        window.translateToImguiSpace(gx(c.x), gy(c.y), cx, cy);
         EXPECT_EQ(cx, c.cx) << c.x << "," << c.y;
         EXPECT_EQ(cy, c.cy) << c.x << "," << c.y;
     }
     int bx = 0, by = 0;
     window.translateImguiToBoxel(10.9f, 20.5f, bx, by);
-    EXPECT_EQ(bx, 110);
-    EXPECT_EQ(by, 229);
+    // Truncated toward zero, also left of or below the desktop's origin.
+    EXPECT_EQ(bx, static_cast<int>(std::trunc(gx(100) + 10.9)));
+    EXPECT_EQ(by, static_cast<int>(std::trunc(gy(250) - 20.5)));
 
-    EXPECT_EQ(simctl::moveMouse(150, 200), xplm_CursorDefault);
+    EXPECT_EQ(moveMouse(150, 200), xplm_CursorDefault);
     EXPECT_EQ(window.io().MousePos.x, 50.0f);
     EXPECT_EQ(window.io().MousePos.y, 50.0f);
 }
 
-TEST_F(ImWindowTest, WheelAxesSetTheirOwnAmount) {
+TEST_P(ImWindowTest, WheelAxesSetTheirOwnAmount) {
     ContentWindow window([] {});
     place(window, 100, 250, 200, 100);
     simctl::frame();
-    EXPECT_EQ(simctl::scrollWheel(150, 200, 1, 3), window.getXWindow());
+    EXPECT_EQ(scrollWheel(150, 200, 1, 3), window.getXWindow());
     EXPECT_EQ(window.io().MouseWheelH, 3.0f);
     EXPECT_EQ(window.io().MouseWheel, 0.0f);
-    simctl::scrollWheel(150, 200, 0, -2);
+    scrollWheel(150, 200, 0, -2);
     EXPECT_EQ(window.io().MouseWheel, -2.0f);
 }
 
 // A text field takes the keyboard: the window asks for the focus, typed characters land in the text,
 // control and up events add none, and when the field lets go the focus and every held key go too.
-TEST_F(ImWindowTest, TextInputTakesAndReleasesTheKeyboardFocus) {
+TEST_P(ImWindowTest, TextInputTakesAndReleasesTheKeyboardFocus) {
     std::string text(64, '\0');
     bool wantField = true, focus = true;
     ContentWindow window([&] {
@@ -215,7 +219,7 @@ TEST_F(ImWindowTest, TextInputTakesAndReleasesTheKeyboardFocus) {
 }
 
 // Whatever the content throws while a frame is built is logged; the frame still ends and is drawn.
-TEST_F(ImWindowTest, ContentThatThrowsIsLoggedAndTheWindowKeepsDrawing) {
+TEST_P(ImWindowTest, ContentThatThrowsIsLoggedAndTheWindowKeepsDrawing) {
     int mode = 0;
     ContentWindow window([&] {
         ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 1, 0, 1));
@@ -242,7 +246,7 @@ TEST_F(ImWindowTest, ContentThatThrowsIsLoggedAndTheWindowKeepsDrawing) {
     EXPECT_EQ(log.linesWith("ImWindow: Exception in GUI: unknown exception").size(), 1u);
 }
 
-TEST_F(ImWindowTest, TheFontComesFromTheSimulatorsFolderAt18Pixels) {
+TEST_P(ImWindowTest, TheFontComesFromTheSimulatorsFolderAt18Pixels) {
     float defaultSize = 0;
     {
         ContentWindow window([&] { defaultSize = ImGui::GetFontSize(); });
@@ -263,5 +267,8 @@ TEST_F(ImWindowTest, TheFontComesFromTheSimulatorsFolderAt18Pixels) {
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_TRUE(format == GL_ALPHA || format == GL_ALPHA8) << "the atlas is uploaded as alpha, not " << format;
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ImWindowTest, ::testing::ValuesIn(quorin::test::kScreenPlacements),
+                         quorin::test::placementName);
 
 }  // namespace
