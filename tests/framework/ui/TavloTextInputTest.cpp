@@ -95,6 +95,23 @@ TEST_F(TavloTextInputTest, UpdatesCarryTheWholeEditingStateOfTheClient) {
                                                     ",\"TextInputAction.done\"],\"method\":\"TextInputClient.performAction\"}");
 }
 
+// Enter in a multi-line field sends two messages, in this order: the update with the line feed, then the
+// action.
+TEST_F(TavloTextInputTest, EnterInAMultiLineFieldSendsTheLineFeedBeforeTheAction) {
+    const int client = tavloctl::focusTextField(engine(), {true, "TextInputAction.newline", "ab", 1, 1});
+    deliver();
+    binding->sendSpecialKeyEvent(Key::Enter);
+    const auto received = tavloctl::received(engine());
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(tavloctl::text(received[0].data),
+              "{\"args\":[" + std::to_string(client) +
+                  ",{\"composingBase\":-1,\"composingExtent\":-1,\"selectionAffinity\":\"TextAffinity.downstream\","
+                  "\"selectionBase\":2,\"selectionExtent\":2,\"selectionIsDirectional\":false,\"text\":\"a\\nb\"}],"
+                  "\"method\":\"TextInputClient.updateEditingState\"}");
+    EXPECT_EQ(tavloctl::text(received[1].data), "{\"args\":[" + std::to_string(client) +
+                                                    ",\"TextInputAction.newline\"],\"method\":\"TextInputClient.performAction\"}");
+}
+
 TEST_F(TavloTextInputTest, FocusSignalsAndKeysWithoutAClient) {
     int activated = 0, deactivated = 0;
     binding->textInputActivated.connect([&] { ++activated; });
