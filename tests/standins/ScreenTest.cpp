@@ -48,6 +48,13 @@ XPLMWindowID makeWindow(int left, int top, int right, int bottom) {
     return XPLMCreateWindowEx(&params);
 }
 
+// The screen at (left, bottom) on the desktop, `scale` pixels a boxel, width x height boxels.
+void placeScreen(int left, int bottom, float scale, int width, int height) {
+    simctl::setDesktopOrigin(left, bottom);
+    simctl::setUiScale(scale);
+    simctl::setScreenSize(width, height);
+}
+
 class StandinScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { simctl::reset(); }
@@ -58,9 +65,7 @@ protected:
 };
 
 TEST_F(StandinScreenTest, ResetGivesOneBoxelPerPixelAtTheDesktopOrigin) {
-    simctl::setDesktopOrigin(-300, 50);
-    simctl::setUiScale(2.0f);
-    simctl::setScreenSize(800, 600);
+    placeScreen(-300, 50, 2.0f, 800, 600);
     simctl::reset();
     EXPECT_EQ(simctl::screenLeft(), 0);
     EXPECT_EQ(simctl::screenBottom(), 0);
@@ -85,9 +90,7 @@ TEST_F(StandinScreenTest, BoundsAreBoxelsOfTheDesktopAndTheScreenSizeIsPixels) {
          }) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.bottom << " x" << c.scale);
         simctl::reset();
-        simctl::setDesktopOrigin(c.left, c.bottom);
-        simctl::setUiScale(c.scale);
-        simctl::setScreenSize(c.width, c.height);
+        placeScreen(c.left, c.bottom, c.scale, c.width, c.height);
         EXPECT_EQ(screenBounds(), c.bounds);
         EXPECT_EQ(screenSize(), c.size);
         EXPECT_EQ((std::vector{simctl::screenWidthPixels(), simctl::screenHeightPixels()}), c.size);
@@ -111,9 +114,7 @@ TEST_F(StandinScreenTest, ARefusedScaleIsTheCallersFaultAndKeepsTheScale) {
 }
 
 TEST_F(StandinScreenTest, PositioningModesPlaceWindowsOnTheScreenWhereverItLies) {
-    simctl::setDesktopOrigin(-1000, 300);
-    simctl::setUiScale(2.0f);
-    simctl::setScreenSize(800, 600);
+    placeScreen(-1000, 300, 2.0f, 800, 600);
     const auto centred = makeWindow(-900, 800, -500, 600);
     XPLMSetWindowPositioningMode(centred, xplm_WindowCenterOnMonitor, 0);
     EXPECT_EQ(rect(centred), (std::vector{-800, 700, -400, 500}));
@@ -134,9 +135,7 @@ TEST_F(StandinScreenTest, PositioningModesPlaceWindowsOnTheScreenWhereverItLies)
 }
 
 TEST_F(StandinScreenTest, MouseAndWindowsStayInGlobalBoxelsWhenTheScreenMovesOrScales) {
-    simctl::setDesktopOrigin(-1000, 300);
-    simctl::setUiScale(2.0f);
-    simctl::setScreenSize(800, 600);
+    placeScreen(-1000, 300, 2.0f, 800, 600);
     const auto id = makeWindow(-900, 800, -500, 600);
     simctl::setDesktopOrigin(0, 0);
     simctl::setUiScale(1.0f);

@@ -1,5 +1,7 @@
 // The stand-in's windows behave as the simulator's do: geometry, modes, gravity, limits, focus and the
 // delivery of mouse, wheel, cursor and key events to the top-most window under the point.
+#include "tests/support/SimWindows.h"
+
 #include <simctl/datarefs.h>
 #include <simctl/keys.h>
 #include <simctl/screen.h>
@@ -66,24 +68,23 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(simctl::threadFaults(), 0); }
 
-    XPLMWindowID make(Probe& p, int left, int top, int right, int bottom, bool visible = true,
-                      XPLMWindowDecoration decoration = xplm_WindowDecorationNone) {
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof(params);
-        params.left = left;
-        params.top = top;
-        params.right = right;
-        params.bottom = bottom;
-        params.visible = visible;
+    // A parameter block whose callbacks report to the probe.
+    static XPLMCreateWindow_t probeParams(Probe& p, int left, int top, int right, int bottom) {
+        auto params = quorin::test::quietWindowParams(left, top, right, bottom);
         params.drawWindowFunc = onDraw;
         params.handleMouseClickFunc = onClick;
         params.handleKeyFunc = onKey;
         params.handleCursorFunc = onCursor;
         params.handleMouseWheelFunc = onWheel;
-        params.refcon = &p;
-        params.decorateAsFloatingWindow = decoration;
-        params.layer = xplm_WindowLayerFloatingWindows;
         params.handleRightClickFunc = onRightClick;
+        params.refcon = &p;
+        return params;
+    }
+    XPLMWindowID make(Probe& p, int left, int top, int right, int bottom, bool visible = true,
+                      XPLMWindowDecoration decoration = xplm_WindowDecorationNone) {
+        auto params = probeParams(p, left, top, right, bottom);
+        params.visible = visible;
+        params.decorateAsFloatingWindow = decoration;
         simctl::setCurrentPlugin(plugin);
         p.id = XPLMCreateWindowEx(&params);
         simctl::setCurrentPlugin(XPLM_PLUGIN_XPLANE);
@@ -278,19 +279,7 @@ TEST_F(StandinWindowsTest, BringingToFrontChangesTheOrder) {
 // The simulator takes no null callback; only an older, shorter block may lack the right-click one.
 TEST_F(StandinWindowsTest, NullCallbacksAreRefusedAsTheCallersFault) {
     Probe p;
-    auto full = [&] {
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof(params);
-        params.left = 0, params.top = 100, params.right = 100, params.bottom = 0, params.visible = 1;
-        params.drawWindowFunc = onDraw;
-        params.handleMouseClickFunc = onClick;
-        params.handleKeyFunc = onKey;
-        params.handleCursorFunc = onCursor;
-        params.handleMouseWheelFunc = onWheel;
-        params.handleRightClickFunc = onRightClick;
-        params.refcon = &p;
-        return params;
-    };
+    auto full = [&] { return probeParams(p, 0, 100, 100, 0); };
     using Blank = void (*)(XPLMCreateWindow_t&);
     const std::vector<std::pair<const char*, Blank>> blanks{
         {"draw", [](XPLMCreateWindow_t& b) { b.drawWindowFunc = nullptr; }},

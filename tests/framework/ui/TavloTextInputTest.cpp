@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -78,6 +79,20 @@ TEST_F(TavloTextInputTest, EditingSequences) {
     }
 }
 
+// The JSON texts the plug-in sends on the text-input channel: an editing-state update with the cursor at
+// `cursor`, and a performed action.
+std::string updateMessage(int client, const std::string& escapedText, int cursor) {
+    return "{\"args\":[" + std::to_string(client) +
+           ",{\"composingBase\":-1,\"composingExtent\":-1,\"selectionAffinity\":\"TextAffinity.downstream\","
+           "\"selectionBase\":" + std::to_string(cursor) + ",\"selectionExtent\":" + std::to_string(cursor) +
+           ",\"selectionIsDirectional\":false,\"text\":\"" + escapedText +
+           "\"}],\"method\":\"TextInputClient.updateEditingState\"}";
+}
+
+std::string actionMessage(int client, const std::string& action) {
+    return "{\"args\":[" + std::to_string(client) + ",\"" + action + "\"],\"method\":\"TextInputClient.performAction\"}";
+}
+
 TEST_F(TavloTextInputTest, UpdatesCarryTheWholeEditingStateOfTheClient) {
     const int client = tavloctl::focusTextField(engine(), {false, "TextInputAction.done", "ab", 1, 1});
     deliver();
@@ -86,13 +101,8 @@ TEST_F(TavloTextInputTest, UpdatesCarryTheWholeEditingStateOfTheClient) {
     const auto received = tavloctl::received(engine());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].channel, "tavlo/textinput");
-    EXPECT_EQ(tavloctl::text(received[0].data),
-              "{\"args\":[" + std::to_string(client) +
-                  ",{\"composingBase\":-1,\"composingExtent\":-1,\"selectionAffinity\":\"TextAffinity.downstream\","
-                  "\"selectionBase\":2,\"selectionExtent\":2,\"selectionIsDirectional\":false,\"text\":\"aéb\"}],"
-                  "\"method\":\"TextInputClient.updateEditingState\"}");
-    EXPECT_EQ(tavloctl::text(received[1].data), "{\"args\":[" + std::to_string(client) +
-                                                    ",\"TextInputAction.done\"],\"method\":\"TextInputClient.performAction\"}");
+    EXPECT_EQ(tavloctl::text(received[0].data), updateMessage(client, "aéb", 2));
+    EXPECT_EQ(tavloctl::text(received[1].data), actionMessage(client, "TextInputAction.done"));
 }
 
 // Enter in a multi-line field sends two messages, in this order: the update with the line feed, then the
@@ -103,13 +113,8 @@ TEST_F(TavloTextInputTest, EnterInAMultiLineFieldSendsTheLineFeedBeforeTheAction
     binding->sendSpecialKeyEvent(Key::Enter);
     const auto received = tavloctl::received(engine());
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(tavloctl::text(received[0].data),
-              "{\"args\":[" + std::to_string(client) +
-                  ",{\"composingBase\":-1,\"composingExtent\":-1,\"selectionAffinity\":\"TextAffinity.downstream\","
-                  "\"selectionBase\":2,\"selectionExtent\":2,\"selectionIsDirectional\":false,\"text\":\"a\\nb\"}],"
-                  "\"method\":\"TextInputClient.updateEditingState\"}");
-    EXPECT_EQ(tavloctl::text(received[1].data), "{\"args\":[" + std::to_string(client) +
-                                                    ",\"TextInputAction.newline\"],\"method\":\"TextInputClient.performAction\"}");
+    EXPECT_EQ(tavloctl::text(received[0].data), updateMessage(client, "a\\nb", 2));
+    EXPECT_EQ(tavloctl::text(received[1].data), actionMessage(client, "TextInputAction.newline"));
 }
 
 TEST_F(TavloTextInputTest, FocusSignalsAndKeysWithoutAClient) {
