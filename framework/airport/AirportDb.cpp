@@ -5,7 +5,9 @@
 #include "framework/airport/AptNumbers.h"
 #include "framework/airport/CacheCapacity.h"
 #include "framework/airport/CacheIntegrity.h"
+#include "framework/airport/CachePages.h"
 #include "framework/airport/CacheTransaction.h"
+#include "framework/airport/CacheWriteMark.h"
 #include "framework/airport/ParallelSlices.h"
 #include "framework/core/logger/LogService.h"
 
@@ -39,6 +41,12 @@ void put(MDB_txn* txn, MDB_dbi dbi, std::string_view key, std::string_view value
     const lmdb::val k(key.data(), key.size());
     lmdb::val v(value.data(), value.size());
     lmdb::dbi_put(txn, dbi, k, v, flags);   // an existing key (with a no-overwrite flag) is no failure
+}
+
+void logDamage(const std::string& reason) {
+    LogService::getInstance().log(LogService::error, kTag,
+                                  "airport cache is damaged ({}), discarding it and rebuilding it from the apt.dat files",
+                                  reason);
 }
 
 }  // namespace
@@ -82,25 +90,32 @@ void AirportDb::init() {
     reload(false);
 }
 
-// Files in the folder that LMDB cannot use as an environment (damaged, cut short, or written by something
-// else) are only a cache: they are removed and a new environment made in their place. A data file shorter
-// than its pages is found before anything reads a page: LMDB would read past the end of its map.
+// Files in the folder that LMDB cannot open, whatever it says (damaged, cut short, a map size that cannot
+// be mapped, written by something else), are only a cache: they are removed and a new environment made in
+// their place. A data file shorter than its pages is found before anything reads a page: LMDB would read
+// past the end of its map. A free-page tree that a write would trip over is found before any write.
 void AirportDb::openEnvironment() {
     std::string problem;
     try {
-        env.set_max_dbs(3);
-        env.open(dbPath.c_str(), 0, 0664);
+        openFiles();
         problem = findShortDataFile(env);
     } catch (const lmdb::error& e) {
-        if (!isCacheDamageCode(e.code()))
-            throw;
+        if (!hasEnvironmentFiles())
+            throw;   // nothing to replace: the folder itself is at fault
         problem = e.what();
     }
     if (!problem.empty()) {
         LogService::getInstance().log(LogService::warn, kTag, "db files are unusable ({}), creating them anew", problem);
         removeEnvironment();
-        env.set_max_dbs(3);
-        env.open(dbPath.c_str(), 0, 0664);
+        openFiles();
+    } else {
+        try {
+            checkPages(env);
+        } catch (const CacheDamageError& e) {
+            logDamage(e.what());
+            removeEnvironment();
+            openFiles();
+        }
     }
 
     MDB_envinfo info{};
@@ -117,6 +132,16 @@ void AirportDb::openEnvironment() {
     }   // aborted; the unnamed database's handle stays valid
 }
 
+void AirportDb::openFiles() {
+    env.set_max_dbs(3);
+    env.open(dbPath.c_str(), 0, 0664);
+}
+
+bool AirportDb::hasEnvironmentFiles() const {
+    std::error_code ignored;
+    return fs::exists(fs::path(dbPath) / "data.mdb", ignored) || fs::exists(fs::path(dbPath) / "lock.mdb", ignored);
+}
+
 void AirportDb::removeEnvironment() {
     env.close();
     for (const char* file : {"data.mdb", "lock.mdb"})
@@ -126,6 +151,11 @@ void AirportDb::removeEnvironment() {
 
 void AirportDb::initDb() {
     LogService::getInstance().log(LogService::info, kTag, "db initializing...");
+    if (CacheWriteMark::isLeftIn(dbPath)) {
+        logDamage("the last run ended while writing it");
+        removeEnvironment();
+        CacheWriteMark::removeFrom(dbPath);
+    }
     openEnvironment();
     bool rebuild = true;
     try {
@@ -138,12 +168,23 @@ void AirportDb::initDb() {
         removeEnvironment();
         openEnvironment();
     }
-    if (rebuild)
+    if (!rebuild)
+        return;
+    try {
         clearDb();
+    } catch (const lmdb::error& e) {
+        if (!isCacheDamageCode(e.code()))
+            throw;
+        logDamage(e.what());
+        removeEnvironment();
+        openEnvironment();
+        clearDb();
+    }
 }
 
 void AirportDb::clearDb() {
     LogService::getInstance().log(LogService::info, kTag, "db needs rebuilding, all data will be cleared");
+    const CacheWriteMark writing(dbPath);
     auto txn = CacheTransaction::beginWrite(env);
     dbi.drop(txn, false);
     put(txn, dbi, kDbMarker, "", 0);
@@ -165,9 +206,7 @@ void AirportDb::checkCache() {
 // Loader thread. The main thread may be reading the old environment (`getAirport`): the replacement waits
 // for that transaction to end and holds new ones off until the new environment is open.
 void AirportDb::discardDamagedCache(const std::string& reason) {
-    LogService::getInstance().log(LogService::error, kTag,
-                                  "airport cache is damaged ({}), discarding it and rebuilding it from the apt.dat files",
-                                  reason);
+    logDamage(reason);
     {
         std::unique_lock replacing(mapGrowthMutex);
         removeEnvironment();
@@ -208,6 +247,7 @@ bool AirportDb::runWriteBatch(const std::function<bool(lmdb::txn&)>& body, std::
             // An attempt that must end with a full map ends so at once; the map grows as after it.
             if (batchBytes > 0 && batchCannotFit(env, batchBytes))
                 throw lmdb::map_full_error("mdb_put", MDB_MAP_FULL);
+            const CacheWriteMark writing(dbPath);
             auto txn = CacheTransaction::beginWrite(env);
             if (!body(txn))
                 return false;
@@ -216,6 +256,9 @@ bool AirportDb::runWriteBatch(const std::function<bool(lmdb::txn&)>& body, std::
         } catch (const lmdb::map_full_error&) {
             // The transaction is gone; the map can grow now.
         } catch (const lmdb::error& e) {
+            // Pages that the write found damaged: the whole cache goes, as when a read finds them.
+            if (isCacheDamageCode(e.code()))
+                throw CacheDamageError(e.what());
             log.log(LogService::error, kTag, "Unable to write to the airport cache: {}", e.what());
             return false;
         }

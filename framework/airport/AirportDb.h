@@ -117,8 +117,11 @@ private:
     // Every airport's record under its default or custom key, in one batch (one write transaction).
     bool putAirportRecords(const AirportMap& airports, bool isDefault);
     static constexpr std::size_t kRecordSlice = 64;   // records sized at a time on one thread
-    // Opens the environment at `dbPath` (replacing unusable files) with its map size and database handle.
+    // Opens the environment at `dbPath` (replacing unusable or damaged files) with its map size and
+    // database handle.
     void openEnvironment();
+    void openFiles();
+    bool hasEnvironmentFiles() const;
     void removeEnvironment();
     static constexpr std::size_t kReleaseSlice = 1024;   // fewer airports than this per thread: fewer threads
     static void releaseAirports(std::vector<std::shared_ptr<Airport>>& airports);

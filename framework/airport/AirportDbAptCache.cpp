@@ -4,6 +4,7 @@
 
 #include "framework/airport/AptFileReader.h"
 #include "framework/airport/AptFileTime.h"
+#include "framework/airport/CacheIntegrity.h"
 #include "framework/core/logger/LogService.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,8 @@ void AirportDb::loadAptCreateCache(const fs::path& packFolder, const fs::path& a
         }
         log.log(LogService::info, kTag, "Done loading airport data from apt file and generating cache for {}",
                 aptFile.string());
+    } catch (const CacheDamageError&) {
+        throw;   // the loader discards the cache and parses every file again
     } catch (const std::exception& e) {
         log.log(LogService::error, kTag, "Exception caught while trying to generate cache for apt file {} with error: {}",
                 aptFile.string(), e.what());

@@ -13,24 +13,27 @@ bool isCacheDamageCode(int code) {
     return code == MDB_INVALID || code == MDB_VERSION_MISMATCH || code == MDB_CORRUPTED || code == MDB_PAGE_NOTFOUND;
 }
 
-std::string findShortDataFile(MDB_env* env) {
-    MDB_envinfo info{};
-    MDB_stat stat{};
-    mdb_filehandle_t fd = -1;
-    if (const int rc = ::mdb_env_info(env, &info); rc != MDB_SUCCESS)
+DataFile describeDataFile(MDB_env* env) {
+    DataFile data;
+    if (const int rc = ::mdb_env_info(env, &data.info); rc != MDB_SUCCESS)
         lmdb::error::raise("mdb_env_info", rc);
-    if (const int rc = ::mdb_env_stat(env, &stat); rc != MDB_SUCCESS)
+    if (const int rc = ::mdb_env_stat(env, &data.stat); rc != MDB_SUCCESS)
         lmdb::error::raise("mdb_env_stat", rc);
-    if (const int rc = ::mdb_env_get_fd(env, &fd); rc != MDB_SUCCESS)
+    if (const int rc = ::mdb_env_get_fd(env, &data.fd); rc != MDB_SUCCESS)
         lmdb::error::raise("mdb_env_get_fd", rc);
     struct stat file {};
-    if (::fstat(fd, &file) != 0)
+    if (::fstat(data.fd, &file) != 0)
         throw std::runtime_error(fmt::format("cannot read the size of the cache's data file: {}", std::strerror(errno)));
-    const std::uint64_t needed = (static_cast<std::uint64_t>(info.me_last_pgno) + 1) * stat.ms_psize;
-    const auto size = static_cast<std::uint64_t>(file.st_size);
-    if (size >= needed)
+    data.size = static_cast<std::uint64_t>(file.st_size);
+    return data;
+}
+
+std::string findShortDataFile(MDB_env* env) {
+    const DataFile data = describeDataFile(env);
+    const std::uint64_t needed = (static_cast<std::uint64_t>(data.info.me_last_pgno) + 1) * data.stat.ms_psize;
+    if (data.size >= needed)
         return {};
-    return fmt::format("the data file holds {} bytes, its pages need {}", size, needed);
+    return fmt::format("the data file holds {} bytes, its pages need {}", data.size, needed);
 }
 
 void KeyOrder::next(std::string_view key) {

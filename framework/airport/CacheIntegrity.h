@@ -20,6 +20,15 @@ public:
 // LMDB results that mean damaged or foreign files rather than a failing call.
 bool isCacheDamageCode(int code);
 
+// What the environment says of its pages, with its data file and that file's size.
+struct DataFile {
+    MDB_envinfo info{};
+    MDB_stat stat{};
+    mdb_filehandle_t fd = -1;
+    std::uint64_t size = 0;
+};
+DataFile describeDataFile(MDB_env* env);
+
 // Why the environment's data file is too short for the pages it says it holds; empty when it is not.
 // LMDB maps the file and would read past its end (SIGBUS) on the first page beyond it.
 std::string findShortDataFile(MDB_env* env);

@@ -190,7 +190,7 @@ TEST_F(CacheFaultsTest, DamagedKeysRecordsAndCountsDiscardTheWholeCache) {
                  file.write(reinterpret_cast<const char*>(&wrong), sizeof(wrong));
              }
          },
-         "the database says it holds"},
+         "the main tree: it holds 1 branch, 5 leaf and 28 overflow pages and 41 entries; its record says 1, 5, 28 and 48"},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 
 namespace quorin::test {
@@ -133,6 +136,76 @@ inline ::testing::AssertionResult killStartAt(SimulatorFolder& sim, const KillPo
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
         return ::testing::AssertionFailure() << "the child ended on its own " << point;
     return ::testing::AssertionSuccess();
+}
+
+// How a start run in a child process ended: the child ran the load to its end and compared the airports it
+// had with those expected, or it died (LMDB's own assertions abort, a bad page faults).
+struct ChildStart {
+    bool ended = false;       // the load ended and the child reported
+    bool servedAll = false;   // with every expected airport, and no other
+    std::string status;       // how the child ended
+    std::string log;          // the child's log
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ChildStart& start) {
+    return out << (start.ended ? (start.servedAll ? "served every airport" : "ended without every airport")
+                               : "died: " + start.status);
+}
+
+// What a start in a child process does besides loading: `needsRebuild` is asked while the cache is
+// opened, `whileWaiting` runs once the loader waits for the scenery, before the custom packs.
+struct StartHooks {
+    SimulatorFolder::RebuildHook needsRebuild = [](lmdb::dbi&, lmdb::txn&) { return false; };
+    std::function<void()> whileWaiting;
+};
+
+// One whole start over `sim` (load, scenery-loaded signal, load of the custom packs, stop) in a child
+// process, so that a start that LMDB ends cannot end the test. The caller holds no open cache.
+inline ChildStart startInChild(SimulatorFolder& sim, const std::map<std::string, std::string>& expected,
+                               const StartHooks& hooks = {}) {
+    const TempDir childLog{"quorin-child-log"};
+    int report[2];
+    if (::pipe(report) != 0)
+        return {false, false, std::string("pipe: ") + std::strerror(errno), {}};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        auto& log = yarlo::logger::LogService::getInstance();
+        log.init(childLog.path(), yarlo::logger::LogService::debug);
+        char servedAll = '0';
+        try {
+            auto db = sim.start(hooks.needsRebuild);
+            if (hooks.whileWaiting) {
+                LogFollower waiting(childLog.path(), "Waiting for custom scenery airport load signal...");
+                if (!waitUntil([&] { return waiting.count() > 0; }))
+                    throw std::runtime_error("the loader never waited for the scenery");
+                hooks.whileWaiting();
+            }
+            if (sim.finish(*db) && SimulatorFolder::contents(*db) == expected)
+                servedAll = '1';
+        } catch (const std::exception& e) {
+            log.log(yarlo::logger::LogService::critical, "test", "The start failed: {}", e.what());
+        }
+        log.teardown();
+        ::_exit(::write(report[1], &servedAll, 1) == 1 ? 0 : 1);
+    }
+    ::close(report[1]);
+    ChildStart start;
+    char servedAll = 0;
+    start.ended = ::read(report[0], &servedAll, 1) == 1;
+    start.servedAll = servedAll == '1';
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        start.status = std::string("signal ") + ::strsignal(WTERMSIG(status));
+    else
+        start.status = "exit status " + std::to_string(WEXITSTATUS(status));
+    start.ended = start.ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (const auto& entry : std::filesystem::directory_iterator(childLog.path()))
+        if (entry.path().filename() != "last-log.txt")
+            start.log += readText(entry.path());
+    return start;
 }
 
 // The cache's data file.

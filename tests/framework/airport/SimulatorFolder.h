@@ -9,6 +9,7 @@
 #include <simctl/sim.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,12 +48,15 @@ public:
         writeText(root / "Custom Scenery" / "scenery_packs.ini", text);
     }
 
+    using RebuildHook = std::function<bool(lmdb::dbi&, lmdb::txn&)>;
+
     // A new database over the cache folder, started; `finished` counts its finished-loading signals.
-    std::unique_ptr<yarlo::AirportDb> start() {
+    // `needsRebuild` is asked while the cache is opened, before the loader starts.
+    std::unique_ptr<yarlo::AirportDb> start(RebuildHook needsRebuild = [](lmdb::dbi&, lmdb::txn&) { return false; }) {
         finished = 0;
         environment = std::make_shared<XpEnvironment>();
         auto db = std::make_unique<yarlo::AirportDb>(cache.string(), environment, [](lmdb::dbi&, lmdb::txn&) {},
-                                                     [](lmdb::dbi&, lmdb::txn&) { return false; },
+                                                     std::move(needsRebuild),
                                                      [](const std::string&) { return false; }, kDefaultPack);
         db->init();
         db->finishedLoading.connect([this] { ++finished; });
