@@ -13,6 +13,8 @@ struct SyntheticAptDatStats {
     std::uint64_t airports = 0;
 };
 
-SyntheticAptDatStats writeSyntheticAptDat(const std::filesystem::path& file, int airports, std::uint32_t seed = 1);
+// The airports are numbered from `firstAirport` on; their codes follow from their numbers.
+SyntheticAptDatStats writeSyntheticAptDat(const std::filesystem::path& file, int airports, std::uint32_t seed = 1,
+                                          int firstAirport = 0);
 
 }  // namespace quorin::bench
