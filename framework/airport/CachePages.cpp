@@ -91,6 +91,7 @@ public:
         } else {
             if (tree.depth == 0 || tree.depth > kMaxDepth)
                 damaged(fmt::format("its depth is {}", tree.depth));
+            pages_.resize(tree.depth);
             walk(tree.root, 1);
         }
         if (seen_.branchPages != tree.branchPages || seen_.leafPages != tree.leafPages ||
@@ -111,11 +112,11 @@ private:
         throw CacheDamageError(fmt::format("{}: {}", tree_->name, why));
     }
 
-    // The page, or the run of pages, read from the file; it must lie in the pages in use.
-    std::string read(std::uint64_t page, std::uint64_t count = 1) const {
+    // The page, or the run of pages, read from the file into `bytes`; it must lie in the pages in use.
+    void read(std::uint64_t page, std::string& bytes, std::uint64_t count = 1) const {
         if (page < kMetaPages || page > lastPage_ || count > lastPage_ - page + 1)
             damaged(fmt::format("page {} is not among the pages in use", page));
-        std::string bytes(count * pageSize_, '\0');
+        bytes.resize(count * pageSize_);
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t got = ::pread(file_, bytes.data() + done, bytes.size() - done,
@@ -126,7 +127,6 @@ private:
                 damaged(fmt::format("page {} cannot be read: {}", page, got < 0 ? std::strerror(errno) : "end of file"));
             done += static_cast<std::size_t>(got);
         }
-        return bytes;
     }
 
     void claim(std::uint64_t page, const char* as) {
@@ -139,7 +139,8 @@ private:
 
     void walk(std::uint64_t page, unsigned level) {
         claim(page, "page");
-        const std::string bytes = read(page);
+        std::string& bytes = pages_[level - 1];
+        read(page, bytes);
         const bool branch = level < tree_->depth;
         const auto number = load<std::uint64_t>(bytes, 0);
         const auto flags = load<std::uint16_t>(bytes, 10);
@@ -182,7 +183,6 @@ private:
                 damaged(fmt::format("page {} has node {} past its end", page, i));
             nodeBytes += even(kNodeHeader + keySize + inPage);
             ++seen_.entries;
-            std::string overflow;
             std::string_view value(bytes.data() + data, inPage);
             if (nodeFlags & kBigData) {
                 const auto first = load<std::uint64_t>(bytes, data);
@@ -192,11 +192,11 @@ private:
                 seen_.overflowPages += count;
                 if (!freePages_)
                     continue;   // a record's bytes are the loader's to check
-                overflow = read(first, count);
-                if (load<std::uint64_t>(overflow, 0) != first || load<std::uint16_t>(overflow, 10) != kOverflowPage ||
-                    load<std::uint32_t>(overflow, 12) != count)
+                read(first, overflow_, count);
+                if (load<std::uint64_t>(overflow_, 0) != first || load<std::uint16_t>(overflow_, 10) != kOverflowPage ||
+                    load<std::uint32_t>(overflow_, 12) != count)
                     damaged(fmt::format("the {} overflow pages at {} of page {} node {} say otherwise", count, first, page, i));
-                value = std::string_view(overflow).substr(kPageHeader, dataSize);
+                value = std::string_view(overflow_).substr(kPageHeader, dataSize);
             }
             if (freePages_)
                 freeList(load<std::uint64_t>(bytes, key), value);
@@ -233,6 +233,8 @@ private:
     std::uint64_t lastPage_;
     std::uint64_t transaction_;
     std::vector<const char*> owner_;   // the tree that a page belongs to, or null
+    std::vector<std::string> pages_;   // the page being walked at each level, kept from page to page
+    std::string overflow_;
     const Tree* tree_ = nullptr;
     bool freePages_ = false;
     Tree seen_{""};
