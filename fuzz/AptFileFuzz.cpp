@@ -1,6 +1,7 @@
 // apt.dat files: the reader the loader thread runs over every scenery pack, and the airports it makes.
-// The file is read as the loader reads it, in parallel blocks (one block for a file of this size), and
-// again in blocks small enough that it is cut at its airports; both readings give the same airports.
+// The file is read as the loader reads it (line by line: a file of this size fits in one block), and
+// again in parallel blocks small enough that it is cut at its airports; both readings give the same
+// airports.
 #include "framework/airport/AptFileReader.h"
 #include "fuzz/AirportUse.h"
 

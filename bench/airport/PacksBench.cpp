@@ -1,8 +1,8 @@
 // A cold index of many small custom scenery packs, each with one airport of the size of a real custom
 // airport (synthetic, in the size mix of the simulator's own airports), written to a temporary folder at
 // start: the loader parses every pack and writes it to the cache. Against a baseline in the same run:
-// every pack's apt.dat read line by line. Reading alone is measured with the reader's default options
-// and line by line.
+// every pack's apt.dat read line by line. Reading alone is measured with the reader's default options,
+// line by line, and in blocks on threads.
 #include "SyntheticAptDat.h"
 #include "framework/airport/AirportDb.h"
 #include "framework/airport/AptFileReader.h"
@@ -85,9 +85,14 @@ double lineByLineSeconds() {
     return seconds;
 }
 
+// The default options, line by line, and every file parsed in blocks on threads however small (as the
+// default options read before small files were read line by line).
+constexpr AptFileReader::Options kReadings[] = {AptFileReader::kDefaultOptions, kLineByLine, {0, 4 << 20, true, false}};
+constexpr const char* kReadingNames[] = {"default options", "line by line", "blocks on threads"};
+
 void BM_ReadPacks(benchmark::State& state) {
-    const bool lineByLine = state.range(0) != 0;
-    const AptFileReader::Options options = lineByLine ? kLineByLine : AptFileReader::kDefaultOptions;
+    const auto reading = static_cast<std::size_t>(state.range(0));
+    const AptFileReader::Options& options = kReadings[reading];
     const double baseline = lineByLineSeconds();
     std::size_t airports = 0;
     double seconds = 0.0;
@@ -98,9 +103,9 @@ void BM_ReadPacks(benchmark::State& state) {
     }
     state.counters["airports"] = static_cast<double>(airports);
     state.counters["x_line_by_line"] = seconds / static_cast<double>(state.iterations()) / baseline;
-    state.SetLabel(lineByLine ? "line by line" : "default options");
+    state.SetLabel(kReadingNames[reading]);
 }
-BENCHMARK(BM_ReadPacks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadPacks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // A whole start over a new cache folder: both loads, then the frame update that joins the loader.
 void BM_ColdIndexPacks(benchmark::State& state) {

@@ -539,13 +539,18 @@ AptFileReader::Result readInParallel(const std::filesystem::path& aptFile, bool 
 AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, bool wuxSupport,
                                           const std::string& wuxPath, const std::atomic<bool>& stop,
                                           const Options& options) {
-    const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    // A pipe is read line by line as it is fed; only a whole file can be cut into blocks.
+    const std::size_t blockBytes = std::max<std::size_t>(options.blockBytes, 1);
+    // A pipe is read line by line as it is fed; only a whole file, which has a size, can be cut into blocks.
     std::error_code error;
-    if (threads == 1 || !std::filesystem::is_regular_file(aptFile, error))
+    const std::uintmax_t size = std::filesystem::file_size(aptFile, error);
+    // The processor count is read from a file each time: only when it is needed.
+    const unsigned threads = options.threads == 1 || error || (options.oneBlockLineByLine && size <= blockBytes)
+                                 ? 1
+                             : options.threads != 0 ? options.threads
+                                                    : std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 1)
         return readOnThisThread(aptFile, wuxSupport, wuxPath, stop, options.compact);
-    return readInParallel(aptFile, wuxSupport, wuxPath, stop, threads, std::max<std::size_t>(options.blockBytes, 1),
-                          options.compact);
+    return readInParallel(aptFile, wuxSupport, wuxPath, stop, threads, blockBytes, options.compact);
 }
 
 }  // namespace yarlo

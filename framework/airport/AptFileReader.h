@@ -24,6 +24,9 @@ struct AptFileReadOptions {
     // Taxi nodes, edges and start-up locations kept in compact arrays until they are asked for, or
     // made objects at once.
     bool compact = true;
+    // A file no larger than one block read line by line on the calling thread: as one block it would be
+    // parsed on one thread all the same, after starting that thread and holding back its log lines.
+    bool oneBlockLineByLine = true;
 };
 
 class AptFileReader {

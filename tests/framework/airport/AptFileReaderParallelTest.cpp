@@ -59,13 +59,16 @@ void expectSameReading(const std::filesystem::path& file, std::size_t expectedAi
     ASSERT_TRUE(plain.opened);
     ASSERT_EQ(plain.order.size(), expectedAirports);
     EXPECT_EQ(plain.recordsAfterUse, plain.records);
-    // Compact, line by line, then from blocks of single airports to the whole file in one block, on
-    // two to eight threads, and blocks into objects.
-    const AptFileReader::Options parallel[] = {{1, 0}, {2, 1}, {3, 700}, {8, 4096}, {4, 1 << 16}, {8, 4 << 20},
+    // Compact, line by line, then from blocks of single airports to the whole file in one block (with the
+    // default options read line by line, or parsed as one block on a thread), on two to eight threads,
+    // and blocks into objects.
+    const AptFileReader::Options parallel[] = {{1, 0},      {2, 1},     {3, 700},        {8, 4096}, {4, 1 << 16},
+                                               {8, 4 << 20}, AptFileReader::kDefaultOptions, {8, 4 << 20, true, false},
                                                {3, 700, false}};
     for (const auto& options : parallel) {
         SCOPED_TRACE(::testing::Message() << file.filename() << " threads " << options.threads << " blocks of "
-                                          << options.blockBytes << (options.compact ? " compact" : " objects"));
+                                          << options.blockBytes << (options.compact ? " compact" : " objects")
+                                          << (options.oneBlockLineByLine ? "" : ", one block on a thread"));
         const Reading blocks = readWith(file, options);
         EXPECT_EQ(blocks.opened, plain.opened);
         EXPECT_EQ(blocks.complete, plain.complete);
