@@ -1,5 +1,6 @@
 // An update killed part-way (SIGKILL, in a child process) leaves every file wholly old or wholly new, is
-// offered again by the next check, and the next run completes it without leftovers.
+// offered again by the next check, and the next run completes it without leftovers: the next start
+// removes what the killed one left, its downloaded archive too.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -135,10 +137,11 @@ struct Installation {
 };
 
 // Where the update is killed: once `installed` entries are in place, or (when `installed` is 0) as soon
-// as the temporary file of `writing` appears.
+// as the temporary file of `writing` appears, or as soon as the download writes to the archive.
 struct KillPoint {
   int installed = 0;
   const char* writing = nullptr;
+  bool downloading = false;
 };
 
 // Runs the update in a child process that reports each installed entry through a pipe and goes on only
@@ -150,8 +153,13 @@ struct KillPoint {
     return ::testing::AssertionFailure() << "pipe: " << std::strerror(errno);
   }
   const int events = ::inotify_init1(IN_CLOEXEC);
+  std::string watchedName;  // the start of the name of the file whose appearance is the kill point
   if (point.writing) {
     ::inotify_add_watch(events, (installation.folder.pluginRoot() / point.writing).parent_path().c_str(), IN_CREATE);
+    watchedName = "." + fs::path(point.writing).filename().string() + ".tmp-";
+  } else if (point.downloading) {
+    ::inotify_add_watch(events, installation.folder.working().c_str(), IN_CREATE | IN_MODIFY);
+    watchedName = "update.zip";
   }
 
   const pid_t child = ::fork();
@@ -177,7 +185,6 @@ struct KillPoint {
   ::close(progress[1]);
   ::close(goOn[0]);
 
-  const std::string temporaryStart = point.writing ? "." + fs::path(point.writing).filename().string() + ".tmp-" : "";
   bool reached = false;
   bool ended = false;
   while (!reached && !ended) {
@@ -190,7 +197,7 @@ struct KillPoint {
       const ssize_t size = ::read(events, buffer, sizeof(buffer));
       for (ssize_t at = 0; at < size;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        reached = reached || (event->len && std::string_view(event->name).starts_with(temporaryStart));
+        reached = reached || (event->len && std::string_view(event->name).starts_with(watchedName));
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -222,15 +229,17 @@ const std::vector<std::string> kInstallOrder = {"presets/a.json", "resources/lar
                                                 "docs/readme.txt", "lin_x64/Quorin.xpl", "version.json"};
 
 TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
-  // Entry 1 is the folder Quorin/; entry 1 + n is the n-th file of the install order.
-  std::vector<KillPoint> points = {{0, "resources/large.bin"}};
-  for (int installed = 1; installed <= static_cast<int>(kInstallOrder.size()); ++installed) {
+  // Entry 1 is the folder Quorin/; entry 1 + n is the n-th file of the install order. The last kill
+  // comes after every entry, before the clean-up.
+  std::vector<KillPoint> points = {{0, nullptr, true}, {0, "resources/large.bin"}};
+  for (int installed = 1; installed <= static_cast<int>(kInstallOrder.size()) + 1; ++installed) {
     points.push_back({installed, nullptr});
   }
   const Release5Server release;
   for (const KillPoint& point : points) {
-    SCOPED_TRACE(point.writing ? std::string("while writing ") + point.writing
-                               : "after " + std::to_string(point.installed) + " entries");
+    SCOPED_TRACE(point.downloading ? std::string("while downloading")
+                 : point.writing   ? std::string("while writing ") + point.writing
+                                   : "after " + std::to_string(point.installed) + " entries");
     std::unique_ptr<Installation> installation;
     // A kill meant to land inside a write can land after it on a busy machine: then it is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -242,7 +251,7 @@ TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
     }
 
     // Each file is wholly from one build: the first ones of the install order from the new one.
-    const std::size_t newFiles = point.writing ? 1 : static_cast<std::size_t>(point.installed - 1);
+    const std::size_t newFiles = point.writing ? 1 : static_cast<std::size_t>(std::max(point.installed - 1, 0));
     std::map<std::string, std::string> expected;
     for (std::size_t i = 0; i < kInstallOrder.size(); ++i) {
       expected[kInstallOrder[i]] = i < newFiles ? "5" : "3";
@@ -252,11 +261,20 @@ TEST(InterruptedUpdate, IsOfferedAgainAndCompletedByTheNextRun) {
       ASSERT_FALSE(installation->temporaryFiles().empty());  // what the killed write left
     }
 
-    // The next start removes the leftovers and offers the update again.
+    // What the killed update downloaded stays behind it, however far it got.
+    const fs::path archive = installation->folder.working() / "update.zip";
+    EXPECT_TRUE(fs::is_regular_file(archive));
+
+    // The next start removes the leftovers, archive included, and offers the update again unless it
+    // was complete.
     auto next = installation->check();
     EXPECT_TRUE(installation->temporaryFiles().empty());
+    EXPECT_FALSE(fs::exists(archive));
     const bool onlyVersionLeft = newFiles == kInstallOrder.size() - 1;
-    EXPECT_EQ(next->state(), onlyVersionLeft ? UpdateState::localInconsistency : UpdateState::updateAvailable);
+    const bool complete = newFiles == kInstallOrder.size();
+    EXPECT_EQ(next->state(), complete          ? UpdateState::upToDate
+                             : onlyVersionLeft ? UpdateState::localInconsistency
+                                               : UpdateState::updateAvailable);
 
     const auto result = next->performUpdate();
     ASSERT_TRUE(result.value) << result.message.value_or("");

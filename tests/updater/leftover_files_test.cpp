@@ -93,5 +93,26 @@ TEST(LeftoverTemporaryFiles, RemovedUnderThePluginRootAtStart) {
   EXPECT_EQ(readFile(folder.plugins() / "Other" / ".data.tmp-abcdef"), "not ours");
 }
 
+// The archive that a killed update downloaded is gone at the next start; a file of that name elsewhere,
+// and a link of that name, stay.
+TEST(LeftoverTemporaryFiles, TheArchiveInTheWorkingFolderIsRemovedAtStart) {
+  PluginFolder folder;
+  writeFile(folder.working() / "update.zip", "part of an archive");
+  writeFile(folder.pluginRoot() / "update.zip", "not the download");
+  writeFile(folder.plugins() / "Other" / "update.zip", "not ours");
+
+  UpdaterOptions options;
+  options.workingFolder = folder.working();
+  Updater updater({}, {}, folder.base(), options);
+
+  EXPECT_FALSE(fs::exists(folder.working() / "update.zip"));
+  EXPECT_EQ(readFile(folder.pluginRoot() / "update.zip"), "not the download");
+
+  fs::create_symlink(folder.plugins() / "Other" / "update.zip", folder.working() / "update.zip");
+  Updater again({}, {}, folder.base(), options);
+  EXPECT_TRUE(fs::is_symlink(folder.working() / "update.zip"));
+  EXPECT_EQ(readFile(folder.plugins() / "Other" / "update.zip"), "not ours");
+}
+
 }  // namespace
 }  // namespace updater

@@ -93,9 +93,14 @@ Updater::Updater(ProgressCallback onDownloadProgress, ProgressCallback onExtract
       http_(options_.timeouts) {
   invalidateData();
   readConfig();
-  // An update killed part-way leaves the temporary files of the entries it was writing.
+  // An update killed part-way leaves the temporary files of the entries it was writing, and the
+  // archive it was downloading or unpacking (or had unpacked, when it died before the clean-up).
   for (const auto& file : removeLeftoverTemporaryFiles(pluginRoot())) {
     std::cout << "removed the leftover temporary file " << file.string() << std::endl;
+  }
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(archiveFile(), error)) && fs::remove(archiveFile(), error)) {
+    std::cout << "removed the leftover archive " << archiveFile().string() << std::endl;
   }
 }
 
