@@ -540,12 +540,12 @@ AptFileReader::Result AptFileReader::read(const std::filesystem::path& aptFile, 
                                           const std::string& wuxPath, const std::atomic<bool>& stop,
                                           const Options& options) {
     const std::size_t blockBytes = std::max<std::size_t>(options.blockBytes, 1);
-    // A pipe is read line by line as it is fed; only a whole file, which has a size, can be cut into blocks.
+    // A pipe, which has no size, is read line by line as it is fed; only a whole file can be cut into blocks.
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(aptFile, error);
-    // The processor count is read from a file each time: only when it is needed.
-    const unsigned threads = options.threads == 1 || error || (options.oneBlockLineByLine && size <= blockBytes)
-                                 ? 1
+    const bool lineByLine = options.threads == 1 || error || (options.oneBlockLineByLine && size <= blockBytes);
+    // The processor count is read from a file each time it is asked for.
+    const unsigned threads = lineByLine              ? 1
                              : options.threads != 0 ? options.threads
                                                     : std::max(1u, std::thread::hardware_concurrency());
     if (threads == 1)
