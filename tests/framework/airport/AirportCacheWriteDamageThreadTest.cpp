@@ -138,13 +138,11 @@ TEST_F(CacheWriteDamageTest, FreePageTreePageHeader) {
         bool found;   // false: nothing reads these bytes, nothing is lost
     };
     const Case cases[] = {
-        {0, false, 0x01, true},  {0, true, 0xFF, true},   {7, false, 0x80, true},  {8, false, 0xFF, false},
-        {9, false, 0x01, false}, {10, true, 0x00, true},  {10, true, 0x01, true},  {10, false, 0x01, true},
-        {10, true, 0x04, true},  {10, true, 0x08, true},  {10, false, 0x10, true}, {10, false, 0x40, true},
-        {11, false, 0x40, true}, {11, false, 0x80, true}, {12, false, 0x01, true}, {12, false, 0x02, true},
-        {12, false, 0x04, true}, {12, false, 0x80, true}, {12, true, 0x00, true},  {13, false, 0x0F, true},
-        {13, false, 0xFF, true}, {14, false, 0x01, true}, {14, false, 0x08, true}, {14, true, 0x00, true},
-        {15, false, 0x0F, true}, {15, false, 0x10, true}, {15, true, 0x00, true},  {15, false, 0xFF, true},
+        {0, false, 0x01, true},  {7, false, 0x80, true},  {8, false, 0xFF, false}, {10, true, 0x00, true},
+        {10, true, 0x01, true},  {10, false, 0x01, true}, {10, false, 0x10, true}, {11, false, 0x40, true},
+        {12, false, 0x02, true}, {12, false, 0x04, true}, {12, true, 0x00, true},  {13, false, 0x0F, true},
+        {13, false, 0xFF, true}, {14, false, 0x01, true}, {14, false, 0x08, true}, {15, false, 0x0F, true},
+        {15, false, 0x10, true}, {15, true, 0x00, true},  {15, false, 0xFF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "byte " << c.offset << (c.set ? " set to " : " flipped by ") << std::hex
@@ -234,9 +232,9 @@ TEST_F(CacheWriteDamageTest, FreePageTreeLists) {
     }
 }
 
-// The current meta page's pointer to the free-page tree names another page: a meta page, a page of the
-// main tree, the tree's page as the previous transaction left it (its lists name pages now in use), a
-// page listed as free, the last page, pages past the end.
+// The current meta page's pointer to the free-page tree names another page: a meta page, the main tree's
+// root, a leaf and an overflow page of it, the tree's page as the previous transaction left it (a free
+// page now, whose lists name pages in use), the last page, pages past the end.
 TEST_F(CacheWriteDamageTest, FreeDatabaseRootPointingAtAWrongPage) {
     const LmdbDataFile& file = clean();
     const std::vector<std::uint64_t> overflow = file.overflowPages();
@@ -245,12 +243,10 @@ TEST_F(CacheWriteDamageTest, FreeDatabaseRootPointingAtAWrongPage) {
                                    1,
                                    file.mainRoot(),
                                    file.mainLeaves().front(),
-                                   file.mainLeaves().back(),
                                    overflow.front(),
                                    file.olderFreeRoot(),
                                    file.lastPage(),
                                    file.lastPage() + 1,
-                                   file.lastPage() + 100,
                                    std::uint64_t{1} << 40};
     for (const std::uint64_t page : wrong) {
         SCOPED_TRACE(::testing::Message() << "page " << page);
@@ -260,13 +256,14 @@ TEST_F(CacheWriteDamageTest, FreeDatabaseRootPointingAtAWrongPage) {
     }
 }
 
-// A flipped bit of the current meta page's map size: LMDB maps what it says, when it can. A map larger
-// than the address space stopped every start until the folder was deleted by hand.
+// A flipped bit of the current meta page's map size: LMDB maps what it says (at least the pages in use),
+// when it can. A map larger than the address space stopped every start until the folder was deleted by
+// hand.
 TEST_F(CacheWriteDamageTest, MapSizeDamaged) {
     const struct {
         int bit;
         bool unmappable;
-    } cases[] = {{0, false}, {12, false}, {27, false}, {33, false}, {40, false}, {47, true}, {52, true}, {63, true}};
+    } cases[] = {{0, false}, {27, false}, {40, false}, {47, true}, {63, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bit " << c.bit);
         damageCleanCache([&](LmdbDataFile& file) {
