@@ -3,6 +3,7 @@
 // caches it, a start from the cache (against reading the cache file), one nearest-airport lookup, and a
 // stop requested at ten points through a load. The peak memory of a cold and of a warm index is that of
 // a child process that does nothing else.
+#include "DatabaseStart.h"
 #include "SyntheticAptDat.h"
 #include "framework/airport/AirportDb.h"
 #include "framework/airport/AptFileReader.h"
@@ -27,7 +28,7 @@ using yarlo::AirportDb;
 namespace {
 
 constexpr int kAirports = 35000;
-constexpr const char* kDefaultPack = "Custom Scenery/Global Airports/";
+using quorin::bench::kDefaultPack;
 
 // The simulator folder with the synthetic file as its default airports, made once per run.
 struct Data {
@@ -67,25 +68,9 @@ Data& data() {
 
 double fileMiB(const fs::path& file) { return static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0); }
 
-std::unique_ptr<AirportDb> startDb(const fs::path& cache) {
-    fs::create_directories(cache);
-    auto db = std::make_unique<AirportDb>(cache.string(), data().environment, nullptr, nullptr, nullptr, kDefaultPack);
-    db->init();
-    return db;
-}
+std::unique_ptr<AirportDb> startDb(const fs::path& cache) { return quorin::bench::startDb(cache, data().environment); }
 
-// A whole start: both loads, then the frame update that joins the loader.
-std::unique_ptr<AirportDb> load(const fs::path& cache) {
-    auto db = startDb(cache);
-    bool finished = false;
-    db->finishedLoading.connect([&] { finished = true; });
-    db->onSceneryLoaded();
-    while (!finished) {
-        db->update();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return db;
-}
+std::unique_ptr<AirportDb> load(const fs::path& cache) { return quorin::bench::loadDb(cache, data().environment); }
 
 constexpr const char* kIndexOnly = "--index-only";
 

@@ -3,6 +3,7 @@
 // start: the loader parses every pack and writes it to the cache. Against a baseline in the same run:
 // every pack's apt.dat read line by line. Reading alone is measured with the reader's default options,
 // line by line, and in blocks on threads.
+#include "DatabaseStart.h"
 #include "SyntheticAptDat.h"
 #include "framework/airport/AirportDb.h"
 #include "framework/airport/AptFileReader.h"
@@ -16,17 +17,15 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
-using yarlo::AirportDb;
 using yarlo::AptFileReader;
 
 namespace {
 
 constexpr int kPacks = 300;
-constexpr const char* kDefaultPack = "Custom Scenery/Global Airports/";
+using quorin::bench::kDefaultPack;
 
 // The simulator folder with a one-airport default file and the packs, made once per run.
 struct Packs {
@@ -107,7 +106,7 @@ void BM_ReadPacks(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPacks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
-// A whole start over a new cache folder: both loads, then the frame update that joins the loader.
+// A whole start over a new cache folder.
 void BM_ColdIndexPacks(benchmark::State& state) {
     const double baseline = lineByLineSeconds();
     quorin::test::TempDir caches("quorin-airport-packs-cache");
@@ -116,17 +115,8 @@ void BM_ColdIndexPacks(benchmark::State& state) {
     std::size_t airports = 0;
     for (auto _ : state) {
         const fs::path cache = caches.path() / std::to_string(round++);
-        fs::create_directories(cache);
         const auto start = std::chrono::steady_clock::now();
-        auto db = std::make_unique<AirportDb>(cache.string(), packs().environment, nullptr, nullptr, nullptr, kDefaultPack);
-        db->init();
-        bool finished = false;
-        db->finishedLoading.connect([&] { finished = true; });
-        db->onSceneryLoaded();
-        while (!finished) {
-            db->update();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        auto db = quorin::bench::loadDb(cache, packs().environment);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         airports = db->getCustomAirports().size();
         db.reset();
