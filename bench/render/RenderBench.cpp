@@ -1,12 +1,13 @@
 // Model loading against reading and line-splitting the same bytes, and the main thread's cost of one
-// frame of the interior scene's draw callbacks (three shown camera models) against the same callbacks
-// with nothing to draw. The rasteriser's own threads are not counted: CPU time is the main thread's,
-// and the GL queue is drained outside the timed part. Heap allocations per iteration are counted.
+// frame of the interior scene's draw callbacks (three shown camera models), with HDR off and on, against
+// the same callbacks with nothing to draw. The rasteriser's own threads are not counted: CPU time is
+// the main thread's, and the GL queue is drained outside the timed part. Heap allocations per iteration are counted.
 #include "bench/support/AllocationCount.h"
 #include "plugin/presets/Presets.h"
 #include "plugin/render/InteriorScene.h"
 #include "plugin/render/ModelsRenderer.h"
 #include "plugin/render/Obj8Reader.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -28,9 +29,9 @@
 
 namespace {
 
-// The largest real model file.
+// The largest real model file, from the real-data folder the tests use.
 const std::filesystem::path& modelFile() {
-    static const std::filesystem::path file = std::filesystem::path(QUORIN_REALDATA_DIR) / "obj8" / "temp fix.obj";
+    static const std::filesystem::path file = quorin::test::realData("obj8/temp fix.obj");
     return file;
 }
 
@@ -63,10 +64,10 @@ void loadModel(benchmark::State& state) {
 }
 
 struct Scene {
-    Scene(bool withModels) {
+    Scene(bool withModels, bool hdr) {
         simctl::reset();
         simctl::setScreenSize(320, 180);
-        simctl::setInt("sim/graphics/settings/HDR_on", 0);
+        simctl::setInt("sim/graphics/settings/HDR_on", hdr ? 1 : 0);
         if (!simctl::gl::enable())
             std::abort();
         renderer = std::make_shared<quorin::ModelsRenderer>();
@@ -103,10 +104,11 @@ struct Scene {
         renderer->update();
         simctl::frame();
     }
-    // The work of one frame's draw callbacks on the main thread: phase 31, then phase 30.
+    // The work of one frame's draw callbacks on the main thread: phase 31, then the main phase (30, or 50
+    // with HDR).
     void drawCallbacks() {
         quorin::ModelsRenderer::draw(xplm_Phase_Modern3D, 0, renderer.get());
-        quorin::ModelsRenderer::draw(xplm_Phase_LastScene, 0, renderer.get());
+        quorin::ModelsRenderer::draw(quorin::ModelsRenderer::getDrawingPhase(), 0, renderer.get());
     }
 
     quorin::test::TempDir dir{"quorin-bench-render"};
@@ -115,8 +117,8 @@ struct Scene {
     std::shared_ptr<quorin::Presets> presets;
 };
 
-void runDrawFrames(benchmark::State& state, bool withModels) {
-    Scene scene(withModels);
+void runDrawFrames(benchmark::State& state, bool withModels, bool hdr) {
+    Scene scene(withModels, hdr);
     glBindFramebuffer(GL_FRAMEBUFFER, simctl::gl::windowFramebuffer());
     long allocated = 0;
     for (auto _ : state) {
@@ -131,13 +133,17 @@ void runDrawFrames(benchmark::State& state, bool withModels) {
     state.counters["allocs/frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
 }
 
-void drawFrameEmptyScene(benchmark::State& state) { runDrawFrames(state, false); }
-void drawFrameThreeModels(benchmark::State& state) { runDrawFrames(state, true); }
+void drawFrameEmptyScene(benchmark::State& state) { runDrawFrames(state, false, false); }
+void drawFrameThreeModels(benchmark::State& state) { runDrawFrames(state, true, false); }
+void drawFrameEmptySceneHdr(benchmark::State& state) { runDrawFrames(state, false, true); }
+void drawFrameThreeModelsHdr(benchmark::State& state) { runDrawFrames(state, true, true); }
 
 BENCHMARK(readAndSplitLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadModel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(drawFrameEmptyScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(drawFrameThreeModels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawFrameEmptySceneHdr)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawFrameThreeModelsHdr)->Unit(benchmark::kMicrosecond);
 
 // Prints the results as usual and keeps each benchmark's CPU time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -167,5 +173,8 @@ int main(int argc, char** argv) {
     ratio("loadModel", "readAndSplitLines");
     ratio("drawFrameThreeModels", "drawFrameEmptyScene");
     ratio("drawFrameThreeModels", "readAndSplitLines");
+    ratio("drawFrameThreeModelsHdr", "drawFrameEmptySceneHdr");
+    ratio("drawFrameEmptySceneHdr", "readAndSplitLines");
+    ratio("drawFrameThreeModelsHdr", "readAndSplitLines");
     return 0;
 }
