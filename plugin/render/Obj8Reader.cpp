@@ -5,7 +5,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -44,16 +46,19 @@ std::string_view numberStart(std::string_view field, bool& negative) {
     return field.substr(at);
 }
 
+// Exactly what std::stof accepts: strtof's reading (hexadecimal, infinities and all), refused when it
+// converts nothing or reports ERANGE (overflow, and results below the normal range).
 std::optional<float> toFloat(std::string_view field) {
-    bool negative = false;
-    const std::string_view rest = numberStart(field, negative);
-    if (rest.empty() || rest.front() == '+' || rest.front() == '-')
+    const std::string text(field);
+    char* end = nullptr;
+    const int savedErrno = errno;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    const bool outOfRange = errno == ERANGE;
+    errno = savedErrno;
+    if (end == text.c_str() || outOfRange)
         return std::nullopt;
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return negative ? -value : value;
+    return value;
 }
 
 std::optional<unsigned int> toIndex(std::string_view field) {

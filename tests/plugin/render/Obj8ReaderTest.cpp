@@ -9,6 +9,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <stdexcept>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -63,6 +66,59 @@ TEST(Obj8ReaderTest, RecordsCountOnlyWithTheirExactFields) {
         EXPECT_EQ(data.vertices.size(), c.vertices);
         EXPECT_EQ(data.indices, c.indices);
         EXPECT_EQ(data.diffuseTexturePath, c.diffuse.empty() ? "" : (kModel.parent_path() / c.diffuse).string());
+    }
+}
+
+// Each vertex field converts exactly as std::stof would: what it rejects (no number, out of range, and
+// that includes results too small for a normal float) skips the whole line, so every later vertex keeps
+// the number the file gives it.
+TEST(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
+    struct Case {
+        const char* field;
+        std::optional<float> value;   // nothing: std::stof rejects it and the line is skipped
+    };
+    const std::vector<Case> cases{
+        {"1.5", 1.5f},
+        {" \v-2.25", -2.25f},
+        {"+3e1", 30.0f},
+        {"7abc", 7.0f},
+        {"0x1p3", 8.0f},
+        {"-0x1.8p1", -3.0f},
+        {"0X10", 16.0f},
+        {"3.4028235e38", 3.4028235e38f},
+        {"1.17549435e-38", 1.17549435e-38f},
+        {"1e-40", std::nullopt},
+        {"1e-45", std::nullopt},
+        {"-1e-40", std::nullopt},
+        {"1e39", std::nullopt},
+        {"-1e39", std::nullopt},
+        {"1e-400", std::nullopt},
+        {"0", 0.0f},
+        {"0e-400", 0.0f},
+        {"inf", std::numeric_limits<float>::infinity()},
+        {"-Infinity", -std::numeric_limits<float>::infinity()},
+        {"", std::nullopt},
+        {"x1", std::nullopt},
+        {"--1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("field \"") + c.field + "\"");
+        std::optional<float> byStof;
+        try {
+            byStof = std::stof(c.field);
+        } catch (const std::invalid_argument&) {
+        } catch (const std::out_of_range&) {
+        }
+        ASSERT_EQ(byStof.has_value(), c.value.has_value()) << "the table agrees with std::stof";
+        if (byStof) {
+            ASSERT_EQ(*byStof, *c.value);
+        }
+
+        const std::string text = "VT\t1\t0\t0\t0\t0\t1\t0\t0\nVT\t" + std::string(c.field) +
+                                 "\t0\t0\t0\t0\t1\t0\t0\nVT\t3\t0\t0\t0\t0\t1\t0\t0\nIDX\t1\n";
+        const ModelData data = parseObj8(text, kModel);
+        ASSERT_EQ(data.vertices.size(), c.value ? 3u : 2u);
+        EXPECT_EQ(data.vertices[1].position[0], c.value ? *c.value : 3.0f) << "a skipped line renumbers the later ones";
     }
 }
 
