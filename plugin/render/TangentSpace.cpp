@@ -19,6 +19,7 @@ Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(float s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float length(Vec3 v) { return std::sqrt(dot(v, v)); }
+bool samePosition(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool notZero(float f) { return std::fabs(f) > FLT_MIN; }
 bool notZero(Vec3 v) { return notZero(v.x) || notZero(v.y) || notZero(v.z); }
 Vec3 normalizeIfNotZero(Vec3 v) { return notZero(v) ? (1.0f / length(v)) * v : v; }
@@ -36,7 +37,7 @@ struct Face {
     Vec3 os, ot;                 // unit texture-space directions (signed by orientation)
     bool orientPreserving = false;
     bool groupWithAny = true;    // no usable texture mapping: adopts a neighbour's group
-    bool degenerate = false;     // two corners are one welded vertex
+    bool degenerate = false;     // two corners at one position
     std::array<int, 3> neighbour{kNone, kNone, kNone};   // across edge k (corner k to corner k + 1)
     std::array<int, 3> group{kNone, kNone, kNone};
 };
@@ -158,9 +159,10 @@ private:
         faces_.resize(static_cast<std::size_t>(faceCount_));
         for (int f = 0; f < faceCount_; ++f) {
             Face& face = faces_[static_cast<std::size_t>(f)];
-            const int v0 = vertex(f, 0), v1 = vertex(f, 1), v2 = vertex(f, 2);
-            face.degenerate = v0 == v1 || v0 == v2 || v1 == v2;
             const Corner &c1 = corner(f, 0), &c2 = corner(f, 1), &c3 = corner(f, 2);
+            // Two corners at one position, whatever their other attributes, leave no area.
+            face.degenerate = samePosition(c1.position, c2.position) || samePosition(c1.position, c3.position) ||
+                              samePosition(c2.position, c3.position);
             const float t21x = c2.u - c1.u, t21y = c2.v - c1.v;
             const float t31x = c3.u - c1.u, t31y = c3.v - c1.v;
             const Vec3 d1 = c2.position - c1.position, d2 = c3.position - c1.position;

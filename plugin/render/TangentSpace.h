@@ -4,7 +4,8 @@
 // gets one tangent per group of faces that meet at it, share its orientation (the sign of the texture
 // mapping) and are joined through shared edges; the group's tangent is the angle-weighted mean of its
 // faces' texture-space directions projected onto the plane of the vertex normal. Triangles of zero
-// texture area join a neighbouring group; triangles of two welded corners copy a neighbour's result.
+// texture area join a neighbouring group; triangles with two corners at one position take, corner by
+// corner, the result of the first proper triangle that uses the same welded vertex.
 // The angular threshold is the default 180 degrees, so one group is never split further.
 namespace quorin::tspace {
 

@@ -260,6 +260,25 @@ TEST(TangentsGeneratorTest, MirroredFacesDoNotMixAtASharedVertex) {
     EXPECT_NEAR(std::fabs(v[0].tangent[0]), 1.0f, 1e-5f) << "one group's tangent, not a mean of both";
 }
 
+TEST(TangentsGeneratorTest, TrianglesWithTwoCornersAtOnePositionCopyAProperTriangle) {
+    // Face A (0, 1, 2) maps u along +x. Face B (0, 2, 3) shares A's edge 0-2, but its corner 3 sits where
+    // corner 2 does, with other texture coordinates (and in the second case another normal too): B has no
+    // area, so it adds nothing to A's tangents and its corners take what A found for the same vertex;
+    // vertex 3, in no proper triangle, keeps the generator's default (1, 0, 0).
+    for (const auto& corner3 : {vertex(0, 1, 0, -1, 0.5f), vertex(0, 1, 0, -1, 0.5f, 0, 0.6f, 0.8f)}) {
+        std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1), corner3};
+        for (auto& each : v)
+            std::fill_n(each.tangent, 3, 9.0f);
+        std::vector<unsigned int> idx{0, 1, 2, 0, 2, 3};
+        quorin::TangentsGenerator().generate(&v, &idx);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].tangent[0], 1.0f, 1e-5f) << i;
+            EXPECT_NEAR(v[i].tangent[1], 0.0f, 1e-5f) << i;
+            EXPECT_NEAR(v[i].tangent[2], 0.0f, 1e-5f) << i;
+        }
+    }
+}
+
 TEST(TangentsGeneratorTest, IndicesOutsideTheVerticesAreNeverFollowed) {
     std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1)};
     std::vector<unsigned int> idx{0, 1, 7, 0xFFFFFFFFu, 2, 1};
