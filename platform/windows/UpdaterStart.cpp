@@ -29,14 +29,15 @@ void exitAndUpdate(std::filesystem::path pluginRoot) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process)) {
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
         LogService::getInstance().log(LogService::error, "updater", "Unable to start the updater (error {})",
                                       GetLastError());
-        return;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The simulator quits whether or not the updater started.
     if (XPLMCommandRef quit = XPLMFindCommand("sim/operation/quit"))
         XPLMCommandBegin(quit);
 }

@@ -2,6 +2,7 @@
 #include "plugin/update/UpdateCheck.h"
 
 #include "tests/platform/windows/WinTestSupport.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 #include <simctl/commands.h>
@@ -76,10 +77,12 @@ TEST_F(UpdaterStartTest, UpdaterStartsByItsPathInItsFolderThenTheSimulatorIsAske
     }
 }
 
-TEST_F(UpdaterStartTest, MissingUpdaterLeavesTheSimulatorRunning) {
+TEST_F(UpdaterStartTest, MissingUpdaterIsLoggedAndTheSimulatorIsStillAskedToQuit) {
+    const quorin::test::LogLines log;
     quorin::utilities::exitAndUpdate(base / "Quorin");
-    EXPECT_FALSE(simctl::commandActive("sim/operation/quit"));
-    EXPECT_EQ(simctl::simulatorHandled("sim/operation/quit", xplm_CommandBegin), 0);
+    EXPECT_TRUE(simctl::commandActive("sim/operation/quit"));
+    EXPECT_EQ(simctl::simulatorHandled("sim/operation/quit", xplm_CommandBegin), 1);
+    EXPECT_EQ(log.with("[updater:error] Unable to start the updater (error ").size(), 1u);
     EXPECT_EQ(WaitForSingleObject(done, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
