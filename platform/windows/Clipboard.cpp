@@ -1,5 +1,6 @@
 // The desktop clipboard in its Unicode form (CF_UNICODETEXT), as UTF-8 text for the plug-in.
 #include "framework/core/util/SystemUtils.h"
+#include "platform/windows/GlobalText.h"
 #include "platform/windows/Utf16.h"
 
 #include <windows.h>
@@ -51,12 +52,7 @@ std::string GetClipboard() {
     if (!handle)
         return {};
     LockedMemory locked(handle);
-    const auto* text = static_cast<const wchar_t*>(locked.data());
-    if (!text)
-        return {};
-    // The text ends at its first zero, and never past the memory block.
-    const std::size_t capacity = GlobalSize(handle) / sizeof(wchar_t);
-    return win::toUtf8(std::wstring_view(text, wcsnlen(text, capacity)));
+    return win::toUtf8(win::textInBlock(handle, locked.data()));
 }
 
 void SetClipboard(const std::string& text) {

@@ -1,4 +1,5 @@
 #include "framework/core/util/SystemUtils.h"
+#include "platform/windows/GlobalText.h"
 
 #include <windows.h>
 
@@ -6,6 +7,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using yarlo::util::GetClipboard;
 using yarlo::util::SetClipboard;
@@ -93,6 +95,34 @@ TEST(ClipboardTest, TextEndsAtItsFirstZero) {
     const wchar_t text[] = L"ab\0cd";
     ASSERT_TRUE(putRaw(CF_UNICODETEXT, text, sizeof text));
     EXPECT_EQ(GetClipboard(), "ab");
+}
+
+TEST(ClipboardTest, TextOfABlockWithoutATerminatingZeroEndsWithTheBlock) {
+    // The desktop clipboard here terminates every text block it hands out, so the block reader that
+    // GetClipboard uses is given such blocks directly. Blocks of every length up to 40 characters lie
+    // side by side on the heap, all of them text; for some lengths the next block starts right where one
+    // ends, so reading on would find more text.
+    std::vector<HGLOBAL> blocks;
+    for (std::size_t length = 1; length <= 40; ++length)
+        for (int copy = 0; copy < 4; ++copy) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length * sizeof(wchar_t));
+            ASSERT_NE(block, nullptr);
+            auto* text = static_cast<wchar_t*>(GlobalLock(block));
+            for (std::size_t i = 0; i < length; ++i)
+                text[i] = static_cast<wchar_t>(L'a' + i % 26);
+            GlobalUnlock(block);
+            blocks.push_back(block);
+        }
+    for (HGLOBAL block : blocks) {
+        const std::size_t length = GlobalSize(block) / sizeof(wchar_t);
+        const void* locked = GlobalLock(block);
+        const std::wstring_view text = yarlo::win::textInBlock(block, locked);
+        EXPECT_EQ(text.size(), length);
+        EXPECT_EQ(text.substr(0, 1), L"a");
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    EXPECT_TRUE(yarlo::win::textInBlock(nullptr, nullptr).empty());
 }
 
 TEST(ClipboardTest, NoTextGivesEmptyText) {
