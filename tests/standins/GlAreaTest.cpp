@@ -21,7 +21,9 @@ using quorin::test::SimGlTest;
 struct Seen {
     int phase;
     int before;
-    GLint framebuffer;
+    GLint drawFramebuffer;
+    GLint readFramebuffer;
+    int currentFbo;
     GLint viewport[4];
     glm::mat4 projection;
     XPLMPluginID plugin;
@@ -33,12 +35,16 @@ std::vector<Seen>& seen() {
 }
 
 int recordPhase(XPLMDrawingPhase phase, int before, void*) {
-    Seen s{phase, before, getInteger(GL_DRAW_FRAMEBUFFER_BINDING), {}, glm::mat4(0.0f), XPLMGetMyID()};
+    Seen s{phase,
+           before,
+           getInteger(GL_DRAW_FRAMEBUFFER_BINDING),
+           getInteger(GL_READ_FRAMEBUFFER_BINDING),
+           simctl::getInt("sim/graphics/view/current_gl_fbo"),
+           {},
+           glm::mat4(0.0f),
+           XPLMGetMyID()};
     glGetIntegerv(GL_VIEWPORT, s.viewport);
     glGetFloatv(GL_PROJECTION_MATRIX, glm::value_ptr(s.projection));
-    // Leave other bindings behind: the next callback must still find the window bound.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, 1, 1);
     seen().push_back(s);
     return 1;
 }
@@ -74,7 +80,7 @@ TEST_F(GlAreaTest, FrameClearsTheWindowFramebufferAndPublishesIt) {
     EXPECT_EQ(simctl::gl::readWindowPixels().size(), 64u * 32u * 4u);
 }
 
-TEST_F(GlAreaTest, CallbacksRunPerPhaseInOrderWithTheWindowBoundAndTheirPluginCurrent) {
+TEST_F(GlAreaTest, CallbacksRunPerPhaseInOrderWithTheirPluginCurrentAndThePhasesMatrices) {
     const XPLMPluginID plugin = simctl::addPlugin({"drawer", "/tmp/drawer.xpl", "test.drawer", ""});
     simctl::setCurrentPlugin(plugin);
     for (const int phase : {xplm_Phase_Window, xplm_Phase_LastScene, xplm_Phase_Modern3D})
@@ -90,7 +96,6 @@ TEST_F(GlAreaTest, CallbacksRunPerPhaseInOrderWithTheWindowBoundAndTheirPluginCu
         const Seen& s = seen()[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(std::make_pair(s.phase, s.before), expected[i]);
-        EXPECT_EQ(s.framebuffer, static_cast<GLint>(simctl::gl::windowFramebuffer()));
         EXPECT_EQ(s.viewport[2], kWidth);
         EXPECT_EQ(s.viewport[3], kHeight);
         EXPECT_EQ(s.plugin, plugin);
@@ -107,6 +112,120 @@ TEST_F(GlAreaTest, CallbacksRunPerPhaseInOrderWithTheWindowBoundAndTheirPluginCu
     EXPECT_EQ(XPLMUnregisterDrawCallback(recordPhase, xplm_Phase_Window, 1, nullptr), 1);
     EXPECT_EQ(XPLMUnregisterDrawCallback(recordPhase, xplm_Phase_Window, 1, nullptr), 0);
     EXPECT_EQ(simctl::gl::drawCallbackCount(xplm_Phase_Window, true), 0);
+}
+
+TEST_F(GlAreaTest, EachPhaseBindsTheSimulatorsDrawAndReadFramebuffers) {
+    struct Case {
+        const char* what;
+        int hdr, modernDriver;
+        bool sceneApart;   // the 3D phases draw into the scene and read its depth copy
+    };
+    for (const Case c : {Case{"OpenGL, HDR off", 0, 0, false}, Case{"OpenGL, HDR on", 1, 0, true},
+                         Case{"modern driver, HDR on", 1, 1, false}}) {
+        SCOPED_TRACE(c.what);
+        simctl::setInt("sim/graphics/settings/HDR_on", c.hdr);
+        simctl::setInt("sim/graphics/view/using_modern_driver", c.modernDriver);
+        for (const int phase : {xplm_Phase_Modern3D, xplm_Phase_LastScene, xplm_Phase_Window})
+            XPLMRegisterDrawCallback(recordPhase, phase, 0, nullptr);
+        seen().clear();
+        simctl::frame();
+        const GLint window = static_cast<GLint>(simctl::gl::windowFramebuffer());
+        const GLint scene = static_cast<GLint>(simctl::gl::sceneFramebuffer());
+        const GLint sceneDepth = static_cast<GLint>(simctl::gl::sceneDepthFramebuffer());
+        ASSERT_NE(window, 0);
+        EXPECT_EQ(scene != 0, c.sceneApart);
+        EXPECT_EQ(sceneDepth != 0, c.sceneApart);
+        if (c.sceneApart) {
+            EXPECT_NE(scene, window);
+            EXPECT_NE(sceneDepth, window);
+            EXPECT_NE(sceneDepth, scene);
+        }
+        ASSERT_EQ(seen().size(), 3u);
+        for (const Seen& s : seen()) {
+            SCOPED_TRACE(s.phase);
+            const bool inScene = c.sceneApart && s.phase != xplm_Phase_Window;
+            EXPECT_EQ(s.drawFramebuffer, inScene ? scene : window);
+            EXPECT_EQ(s.readFramebuffer, inScene ? sceneDepth : window);
+            EXPECT_EQ(s.currentFbo, s.drawFramebuffer);
+        }
+        EXPECT_EQ(simctl::getInt("sim/graphics/view/current_gl_fbo"), window) << "the frame ends in the window";
+        for (const int phase : {xplm_Phase_Modern3D, xplm_Phase_LastScene, xplm_Phase_Window})
+            XPLMUnregisterDrawCallback(recordPhase, phase, 0, nullptr);
+    }
+}
+
+// What a careless plug-in leaves behind.
+struct Litter {
+    GLint viewport[4] = {1, 2, 3, 4};
+    GLfloat clearColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    GLuint vertexArray = 0;
+};
+
+int leaveLitter(XPLMDrawingPhase, int, void* refcon) {
+    const auto* litter = static_cast<const Litter*>(refcon);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(litter->viewport[0], litter->viewport[1], litter->viewport[2], litter->viewport[3]);
+    glClearColor(litter->clearColor[0], litter->clearColor[1], litter->clearColor[2], litter->clearColor[3]);
+    glActiveTexture(GL_TEXTURE3);
+    glBindVertexArray(litter->vertexArray);
+    return 1;
+}
+
+struct Found {
+    int phase;
+    GLint drawFramebuffer, readFramebuffer;
+    GLint viewport[4];
+    GLfloat clearColor[4];
+    GLint activeTexture, vertexArray;
+};
+
+std::vector<Found>& found() {
+    static std::vector<Found> f;
+    return f;
+}
+
+int lookAround(XPLMDrawingPhase phase, int, void*) {
+    Found f{phase, getInteger(GL_DRAW_FRAMEBUFFER_BINDING), getInteger(GL_READ_FRAMEBUFFER_BINDING), {}, {},
+            getInteger(GL_ACTIVE_TEXTURE), getInteger(GL_VERTEX_ARRAY_BINDING)};
+    glGetIntegerv(GL_VIEWPORT, f.viewport);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, f.clearColor);
+    found().push_back(f);
+    return 1;
+}
+
+TEST_F(GlAreaTest, StateThatACallbackLeavesReachesTheNextOneUntilThePhaseEnds) {
+    Litter litter;
+    glGenVertexArrays(1, &litter.vertexArray);
+    found().clear();
+    XPLMRegisterDrawCallback(leaveLitter, xplm_Phase_Window, 1, &litter);
+    XPLMRegisterDrawCallback(lookAround, xplm_Phase_Window, 0, nullptr);
+    XPLMRegisterDrawCallback(lookAround, xplm_Phase_LastCockpit, 0, nullptr);
+    XPLMRegisterDrawCallback(lookAround, xplm_Phase_Modern3D, 0, nullptr);
+    simctl::frame();
+    simctl::frame();
+    ASSERT_EQ(found().size(), 6u) << "phases 31, 50 and 55 of two frames";
+    const GLint window = static_cast<GLint>(simctl::gl::windowFramebuffer());
+
+    const Found& sameFrame = found()[1];
+    ASSERT_EQ(sameFrame.phase, xplm_Phase_Window);
+    EXPECT_EQ(sameFrame.drawFramebuffer, 0) << "left bound by the callback before";
+    EXPECT_EQ(sameFrame.readFramebuffer, 0);
+    EXPECT_EQ(std::vector<GLint>(sameFrame.viewport, sameFrame.viewport + 4), std::vector<GLint>(litter.viewport, litter.viewport + 4));
+    for (const Found* f : {&found()[1], &found()[2], &found()[3]}) {
+        SCOPED_TRACE(f->phase);
+        EXPECT_EQ(std::vector<GLfloat>(f->clearColor, f->clearColor + 4),
+                  std::vector<GLfloat>(litter.clearColor, litter.clearColor + 4));
+        EXPECT_EQ(f->activeTexture, GL_TEXTURE3);
+        EXPECT_EQ(f->vertexArray, static_cast<GLint>(litter.vertexArray));
+    }
+    // A phase that begins binds the simulator's framebuffers and viewport again, in this frame and the next.
+    for (const Found* f : {&found()[2], &found()[3]}) {
+        SCOPED_TRACE(f->phase);
+        EXPECT_EQ(f->drawFramebuffer, f->phase == xplm_Phase_Modern3D ? static_cast<GLint>(simctl::gl::sceneFramebuffer()) : window);
+        EXPECT_EQ(f->viewport[2], kWidth);
+        EXPECT_EQ(f->viewport[3], kHeight);
+    }
+    glDeleteVertexArrays(1, &litter.vertexArray);
 }
 
 int unregisterOther(XPLMDrawingPhase, int, void*) {
@@ -204,19 +323,135 @@ TEST_F(GlAreaTest, ScenePainterDrawsBeforeThePhasesAndPngHasTheTopRowFirst) {
     EXPECT_FALSE(simctl::gl::writeWindowPng(dir / "missing" / "window.png"));
 }
 
-TEST_F(GlAreaTest, ReverseFloatZSwitchesTheWindowDepthFormat) {
-    for (const int reverse : {0, 1}) {
-        simctl::setInt("sim/graphics/view/is_reverse_float_z", reverse);
-        simctl::frame();
-        glBindFramebuffer(GL_FRAMEBUFFER, simctl::gl::windowFramebuffer());
-        GLint depthBits = 0, type = 0;
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                              &depthBits);
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                              GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &type);
-        EXPECT_EQ(depthBits, reverse ? 32 : 24);
-        EXPECT_EQ(type, reverse ? GL_FLOAT : GL_UNSIGNED_NORMALIZED);
+// Three quads straight ahead, drawn far, near, then farther: the near one must win.
+void paintQuadsAtThreeDistances() {
+    glUseProgram(0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    const struct {
+        float z;
+        GLubyte r, g, b;
+    } quads[] = {{-2.0f, 255, 0, 0}, {-1.0f, 0, 255, 0}, {-3.0f, 0, 0, 255}};
+    for (const auto& q : quads) {
+        glColor3ub(q.r, q.g, q.b);
+        glBegin(GL_QUADS);
+        glVertex3f(-5.0f, -5.0f, q.z);
+        glVertex3f(5.0f, -5.0f, q.z);
+        glVertex3f(5.0f, 5.0f, q.z);
+        glVertex3f(-5.0f, 5.0f, q.z);
+        glEnd();
     }
+}
+
+struct DepthSeen {
+    GLint func = 0;
+    GLfloat range[2] = {-1, -1};
+    GLfloat clear = -1;
+    float windowDepth = -1;
+};
+
+int lookAtDepth(XPLMDrawingPhase, int, void* refcon) {
+    auto* d = static_cast<DepthSeen*>(refcon);
+    d->func = getInteger(GL_DEPTH_FUNC);
+    glGetFloatv(GL_DEPTH_RANGE, d->range);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &d->clear);
+    d->windowDepth = simctl::gl::windowDepth(3, 3);
+    return 1;
+}
+
+TEST_F(GlAreaTest, ReverseFloatZClearsTheDepthToZeroAndKeepsNearerInFront) {
+    simctl::gl::setScenePainter(paintQuadsAtThreeDistances);
+    for (const int hdr : {0, 1})
+        for (const int reverse : {0, 1}) {
+            SCOPED_TRACE(std::string(hdr ? "HDR" : "no HDR") + (reverse ? ", reverse-float-Z" : ""));
+            simctl::setInt("sim/graphics/settings/HDR_on", hdr);
+            simctl::setInt("sim/graphics/view/is_reverse_float_z", reverse);
+            DepthSeen phase50;
+            XPLMRegisterDrawCallback(lookAtDepth, xplm_Phase_Window, 0, &phase50);
+            simctl::frame();
+            XPLMUnregisterDrawCallback(lookAtDepth, xplm_Phase_Window, 0, &phase50);
+
+            for (const GLuint framebuffer : {simctl::gl::windowFramebuffer(), simctl::gl::sceneFramebuffer()}) {
+                if (!framebuffer)
+                    continue;
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                GLint depthBits = 0, type = 0;
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &type);
+                EXPECT_EQ(depthBits, reverse ? 32 : 24);
+                EXPECT_EQ(type, reverse ? GL_FLOAT : GL_UNSIGNED_NORMALIZED);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            EXPECT_EQ(phase50.func, reverse ? GL_GREATER : GL_LESS);
+            EXPECT_EQ(phase50.range[0], reverse ? 1.0f : 0.0f);
+            EXPECT_EQ(phase50.range[1], reverse ? 0.0f : 1.0f);
+            EXPECT_EQ(phase50.clear, reverse ? 0.0f : 1.0f);
+            const auto p = simctl::gl::windowPixel(kWidth / 2, kHeight / 2);
+            EXPECT_EQ((std::vector<int>{p.r, p.g, p.b}), (std::vector<int>{0, 255, 0})) << "the nearest quad";
+            if (hdr) {
+                EXPECT_EQ(phase50.windowDepth, reverse ? 0.0f : 1.0f) << "the window's depth is cleared";
+            } else {
+                // The scene is drawn in the window: the nearest quad's depth, mirrored with reverse-float-Z.
+                const glm::vec4 clip = matrixRef("sim/graphics/view/projection_matrix_3d") * glm::vec4(0, 0, -1, 1);
+                const float depth = (clip.z / clip.w + 1.0f) * 0.5f;
+                EXPECT_NEAR(phase50.windowDepth, reverse ? 1.0f - depth : depth, 1e-5f);
+            }
+        }
+}
+
+int drawNearQuadIntoTheScene(XPLMDrawingPhase, int, void*) {
+    glUseProgram(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColor3ub(0, 255, 255);
+    glBegin(GL_QUADS);
+    glVertex3f(-5.0f, -5.0f, -0.5f);
+    glVertex3f(5.0f, -5.0f, -0.5f);
+    glVertex3f(5.0f, 5.0f, -0.5f);
+    glVertex3f(-5.0f, 5.0f, -0.5f);
+    glEnd();
+    return 1;
+}
+
+float depthAt(GLuint framebuffer, int x, int y) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    float depth = -1.0f;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return depth;
+}
+
+TEST_F(GlAreaTest, WithHdrThe3DPhasesReadTheScenesDepthAsItWasBeforeThem) {
+    simctl::setInt("sim/graphics/settings/HDR_on", 1);
+    // The simulator's own scene: a wall over the left half, 0.8 m ahead.
+    simctl::gl::setScenePainter([] {
+        glUseProgram(0);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glColor3ub(200, 40, 200);
+        glBegin(GL_QUADS);
+        glVertex3f(-5.0f, -5.0f, -0.8f);
+        glVertex3f(0.0f, -5.0f, -0.8f);
+        glVertex3f(0.0f, 5.0f, -0.8f);
+        glVertex3f(-5.0f, 5.0f, -0.8f);
+        glEnd();
+    });
+    XPLMRegisterDrawCallback(drawNearQuadIntoTheScene, xplm_Phase_Modern3D, 0, nullptr);
+    simctl::frame();
+    const GLuint scene = simctl::gl::sceneFramebuffer(), sceneDepth = simctl::gl::sceneDepthFramebuffer();
+    const int left = kWidth / 4, right = 3 * kWidth / 4, y = kHeight / 2;
+    const float wall = depthAt(sceneDepth, left, y);
+    EXPECT_GT(wall, 0.0f);
+    EXPECT_LT(wall, 1.0f);
+    EXPECT_EQ(depthAt(sceneDepth, right, y), 1.0f) << "the sky, not the plug-in's quad";
+    EXPECT_LT(depthAt(scene, right, y), wall) << "the plug-in's quad is in the scene";
+    const auto p = simctl::gl::windowPixel(right, y);
+    EXPECT_EQ((std::vector<int>{p.r, p.g, p.b}), (std::vector<int>{0, 255, 255})) << "the scene reaches the window";
 }
 
 // At a UI scale of 2 on a screen that does not start at (0, 0), the framebuffer, the viewport and the

@@ -44,7 +44,7 @@ bool stillRegistered(std::uint64_t serial) {
 
 namespace detail {
 
-void runDrawPhase(int phase, const std::function<void()>& prepare) {
+void runDrawPhase(int phase) {
     for (const bool before : {true, false}) {
         std::vector<DrawCallback> due;
         for (const auto& c : state().callbacks)
@@ -53,7 +53,6 @@ void runDrawPhase(int phase, const std::function<void()>& prepare) {
         for (const auto& c : due) {
             if (!stillRegistered(c.serial))
                 continue;
-            prepare();
             CallingPlugin calling(c.owner);
             c.function(phase, before ? 1 : 0, c.refcon);
         }

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace simctl {
@@ -61,18 +62,28 @@ Context& context() {
     return c;
 }
 
-struct Window {
+// A framebuffer with a colour texture (none when its format is 0) and a depth texture.
+struct Target {
     GLuint framebuffer = 0;
     GLuint colorTexture = 0;
-    GLuint depthRenderbuffer = 0;
+    GLuint depthTexture = 0;
+};
+
+// The simulator's framebuffers: the window, and with HDR on the OpenGL backend the scene the 3D phases
+// draw into and the copy of its depth that they read.
+struct Framebuffers {
+    Target window;
+    Target scene;
+    Target sceneDepth;
     int width = 0;
     int height = 0;
     bool reverseFloatZ = false;
+    bool hdr = false;
 };
 
 struct AreaState {
     bool enabled = false;
-    Window window;
+    Framebuffers frames;
     std::array<float, 4> clearColor{0.45f, 0.62f, 0.85f, 1.0f};
     std::function<void()> painter;
 };
@@ -119,40 +130,66 @@ bool createContext() {
     return true;
 }
 
-void destroyWindow() {
-    auto& w = area().window;
-    if (w.framebuffer)
-        glDeleteFramebuffers(1, &w.framebuffer);
-    if (w.colorTexture)
-        glDeleteTextures(1, &w.colorTexture);
-    if (w.depthRenderbuffer)
-        glDeleteRenderbuffers(1, &w.depthRenderbuffer);
-    w = Window{};
+GLuint makeTexture(GLenum internalFormat, int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexStorage2D(GL_TEXTURE_2D, 1, internalFormat, width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 
-void buildWindow(int width, int height, bool reverseFloatZ) {
-    destroyWindow();
-    auto& w = area().window;
-    w.width = width;
-    w.height = height;
-    w.reverseFloatZ = reverseFloatZ;
-    glGenTextures(1, &w.colorTexture);
-    glBindTexture(GL_TEXTURE_2D, w.colorTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &w.depthRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, w.depthRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, reverseFloatZ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, width,
-                          height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &w.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, w.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.colorTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, w.depthRenderbuffer);
+Target makeTarget(GLenum colorFormat, GLenum depthFormat, int width, int height, const char* what) {
+    Target t;
+    if (colorFormat)
+        t.colorTexture = makeTexture(colorFormat, width, height);
+    t.depthTexture = makeTexture(depthFormat, width, height);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    if (t.colorTexture) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colorTexture, 0);
+    } else {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depthTexture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        detail::reportFault("GL area: window framebuffer incomplete");
+        detail::reportFault(std::string("GL area: ") + what + " framebuffer incomplete");
+    return t;
+}
+
+void destroyTarget(Target& t) {
+    if (t.framebuffer)
+        glDeleteFramebuffers(1, &t.framebuffer);
+    for (GLuint* texture : {&t.colorTexture, &t.depthTexture})
+        if (*texture)
+            glDeleteTextures(1, texture);
+    t = Target{};
+}
+
+void destroyFramebuffers() {
+    auto& f = area().frames;
+    destroyTarget(f.window);
+    destroyTarget(f.scene);
+    destroyTarget(f.sceneDepth);
+    f = Framebuffers{};
+}
+
+void buildFramebuffers(int width, int height, bool reverseFloatZ, bool hdr) {
+    destroyFramebuffers();
+    auto& f = area().frames;
+    f.width = width;
+    f.height = height;
+    f.reverseFloatZ = reverseFloatZ;
+    f.hdr = hdr;
+    const GLenum depthFormat = reverseFloatZ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
+    f.window = makeTarget(GL_RGBA8, depthFormat, width, height, "window");
+    if (hdr) {
+        f.scene = makeTarget(GL_RGBA16F, depthFormat, width, height, "scene");
+        f.sceneDepth = makeTarget(0, depthFormat, width, height, "scene depth");
+    }
 }
 
 void putMatrix(const char* name, const glm::mat4& m) {
@@ -210,6 +247,52 @@ void loadFixedFunction(const glm::mat4& projection, const glm::mat4& modelview) 
     glLoadMatrixf(glm::value_ptr(modelview));
 }
 
+bool is3dPhase(int phase) { return phase == xplm_Phase_Modern3D || phase == xplm_Phase_LastScene; }
+
+// What the simulator sets when a phase begins, once for all of its callbacks: the framebuffers, the
+// viewport and the matrices. Everything else carries over from whatever drew before.
+void enterPhase(int phase, const Matrices& m) {
+    const auto& f = area().frames;
+    const bool is3d = is3dPhase(phase);
+    const GLuint draw = is3d && f.hdr ? f.scene.framebuffer : f.window.framebuffer;
+    const GLuint read = is3d && f.hdr ? f.sceneDepth.framebuffer : f.window.framebuffer;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glViewport(0, 0, f.width, f.height);
+    setInt("sim/graphics/view/current_gl_fbo", static_cast<int>(draw));
+    const glm::mat4& projection = is3d ? m.projection3d : m.projection2d;
+    const glm::mat4 modelview = is3d ? m.world : glm::mat4(1.0f);
+    putMatrix("sim/graphics/view/projection_matrix", projection);
+    putMatrix("sim/graphics/view/modelview_matrix", modelview);
+    loadFixedFunction(projection, modelview);
+}
+
+void copyDepth(GLuint from, GLuint to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+// The finished 3D scene goes into the window before the 2D phases; a scissor that a plug-in left on
+// does not cut it.
+void compositeScene() {
+    const auto& f = area().frames;
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, f.scene.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.window.framebuffer);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+void clearTarget(const Target& t, const std::array<float, 4>& color, float depth) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+    if (t.colorTexture)
+        glClearBufferfv(GL_COLOR, 0, color.data());
+    glClearBufferfv(GL_DEPTH, 0, &depth);
+}
+
 void drawFrame() {
     auto& a = area();
     if (!a.enabled || !gl::makeCurrent())
@@ -218,57 +301,92 @@ void drawFrame() {
     if (width <= 0 || height <= 0)
         return;
     const bool reverseFloatZ = getInt("sim/graphics/view/is_reverse_float_z") != 0;
-    if (a.window.framebuffer == 0 || a.window.width != width || a.window.height != height ||
-        a.window.reverseFloatZ != reverseFloatZ)
-        buildWindow(width, height, reverseFloatZ);
+    const bool hdr = getInt("sim/graphics/settings/HDR_on") > 0 && getInt("sim/graphics/view/using_modern_driver") == 0;
+    auto& f = a.frames;
+    if (f.window.framebuffer == 0 || f.width != width || f.height != height || f.reverseFloatZ != reverseFloatZ ||
+        f.hdr != hdr)
+        buildFramebuffers(width, height, reverseFloatZ, hdr);
 
     const Matrices m = computeMatrices(width, height);
     setInt("sim/graphics/view/window_width", width);
     setInt("sim/graphics/view/window_height", height);
-    setInt("sim/graphics/view/current_gl_fbo", static_cast<int>(a.window.framebuffer));
     setIntArray("sim/graphics/view/viewport", {0, 0, width, height});
     putMatrix("sim/graphics/view/projection_matrix_3d", m.projection3d);
     putMatrix("sim/graphics/view/world_matrix", m.world);
     putMatrix("sim/graphics/view/acf_matrix", m.world * aircraftPlacement());
 
-    const auto bindWindow = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, a.window.framebuffer);
-        glViewport(0, 0, width, height);
-    };
-    bindWindow();
+    // The frame's depth convention; with reverse-float-Z nearer is greater, far is 0.
+    const float farDepth = reverseFloatZ ? 0.0f : 1.0f;
+    glDepthFunc(reverseFloatZ ? GL_GREATER : GL_LESS);
+    glDepthRange(reverseFloatZ ? 1.0 : 0.0, reverseFloatZ ? 0.0 : 1.0);
+    glClearDepth(farDepth);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glClearColor(a.clearColor[0], a.clearColor[1], a.clearColor[2], a.clearColor[3]);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthFunc(GL_LESS);
+    clearTarget(f.window, a.clearColor, farDepth);
+    if (hdr)
+        clearTarget(f.scene, a.clearColor, farDepth);
 
     for (const int phase : kPhaseOrder) {
-        const bool is3d = phase == xplm_Phase_Modern3D || phase == xplm_Phase_LastScene;
-        const glm::mat4& projection = is3d ? m.projection3d : m.projection2d;
-        const glm::mat4 modelview = is3d ? m.world : glm::mat4(1.0f);
-        putMatrix("sim/graphics/view/projection_matrix", projection);
-        putMatrix("sim/graphics/view/modelview_matrix", modelview);
-        loadFixedFunction(projection, modelview);
-        if (phase == xplm_Phase_Modern3D && a.painter) {
-            bindWindow();
-            a.painter();
+        if (phase == xplm_Phase_Modern3D) {
+            if (a.painter) {
+                enterPhase(phase, m);
+                a.painter();
+            }
+            if (hdr)
+                copyDepth(f.scene.framebuffer, f.sceneDepth.framebuffer, width, height);
         }
-        detail::runDrawPhase(phase, [&] {
-            bindWindow();
-            loadFixedFunction(projection, modelview);
-        });
+        if (!is3dPhase(phase) && hdr && phase == xplm_Phase_FirstCockpit)
+            compositeScene();
+        enterPhase(phase, m);
+        detail::runDrawPhase(phase);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, a.window.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, f.window.framebuffer);
+}
+
+// A fresh simulator starts from GL's initial state, whatever an earlier run left in the context.
+void resetGlState() {
+    for (const GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_CULL_FACE, GL_ALPHA_TEST, GL_LIGHTING,
+                                    GL_FOG, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL})
+        glDisable(capability);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 1.0);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (unit < 4)
+            glDisable(GL_TEXTURE_2D);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    loadFixedFunction(glm::mat4(1.0f), glm::mat4(1.0f));
 }
 
 detail::AreaHooks hooks(
     [] {
         auto& a = area();
-        if (a.window.framebuffer && gl::makeCurrent())
-            destroyWindow();
-        a.window = Window{};
+        if (context().context != EGL_NO_CONTEXT && gl::makeCurrent())
+            resetGlState();
+        if (a.frames.window.framebuffer && gl::makeCurrent())
+            destroyFramebuffers();
+        a.frames = Framebuffers{};
         a.enabled = false;
         a.clearColor = {0.45f, 0.62f, 0.85f, 1.0f};
         a.painter = nullptr;
@@ -297,22 +415,24 @@ bool enable() {
 
 bool enabled() { return area().enabled; }
 
-unsigned windowFramebuffer() { return area().window.framebuffer; }
-unsigned windowColorTexture() { return area().window.colorTexture; }
+unsigned windowFramebuffer() { return area().frames.window.framebuffer; }
+unsigned windowColorTexture() { return area().frames.window.colorTexture; }
+unsigned sceneFramebuffer() { return area().frames.scene.framebuffer; }
+unsigned sceneDepthFramebuffer() { return area().frames.sceneDepth.framebuffer; }
 
 void setClearColor(float r, float g, float b, float a) { area().clearColor = {r, g, b, a}; }
 
 void setScenePainter(std::function<void()> painter) { area().painter = std::move(painter); }
 
 std::vector<std::uint8_t> readWindowPixels() {
-    const auto& w = area().window;
-    if (!w.framebuffer || !makeCurrent())
+    const auto& w = area().frames;
+    if (!w.window.framebuffer || !makeCurrent())
         return {};
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w.width) * w.height * 4);
     GLint previousRead = 0, previousAlignment = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.window.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w.width, w.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
@@ -321,7 +441,7 @@ std::vector<std::uint8_t> readWindowPixels() {
 }
 
 Rgba windowPixel(int x, int y) {
-    const auto& w = area().window;
+    const auto& w = area().frames;
     if (x < 0 || y < 0 || x >= w.width || y >= w.height)
         return {0, 0, 0, 0};
     const auto pixels = readWindowPixels();
@@ -331,8 +451,21 @@ Rgba windowPixel(int x, int y) {
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }
 
+float windowDepth(int x, int y) {
+    const auto& w = area().frames;
+    if (!w.window.framebuffer || x < 0 || y < 0 || x >= w.width || y >= w.height || !makeCurrent())
+        return -1.0f;
+    GLint previousRead = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.window.framebuffer);
+    float depth = -1.0f;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    return depth;
+}
+
 bool writeWindowPng(const std::filesystem::path& file) {
-    const auto& w = area().window;
+    const auto& w = area().frames;
     const auto pixels = readWindowPixels();
     if (pixels.empty())
         return false;
