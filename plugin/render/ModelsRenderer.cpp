@@ -3,36 +3,13 @@
 #include "framework/core/logger/LogService.h"
 #include "framework/core/ppl/DataRef.h"
 #include "plugin/camera/RenderingQueries.h"
+#include "plugin/render/SavedGlState.h"
 
 #include <XPLMGraphics.h>
 
 namespace quorin {
 
 using yarlo::logger::LogService;
-
-namespace {
-
-// Building a framebuffer ends with framebuffer 0 bound; inside a draw callback the simulator's own
-// framebuffer must stay bound for the passes that follow.
-class KeepFramebuffer {
-public:
-    KeepFramebuffer() {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
-    }
-    ~KeepFramebuffer() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    }
-    KeepFramebuffer(const KeepFramebuffer&) = delete;
-    KeepFramebuffer& operator=(const KeepFramebuffer&) = delete;
-
-private:
-    GLint draw_ = 0;
-    GLint read_ = 0;
-};
-
-}  // namespace
 
 ModelsRenderer::~ModelsRenderer() {
     try {
@@ -180,6 +157,8 @@ void ModelsRenderer::onDraw(int phase) {
     static PPL::DataRef<int> hdrRef("sim/graphics/settings/HDR_on", PPL::ReadOnly);
     static const bool directStateAccess = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_direct_state_access");
 
+    // Whatever this callback changes on its way, the simulator finds as it left it.
+    const SavedGlState saved;
     XPLMSetGraphicsState(0, 1, 0, 1, 1, 1, 1);
 
     if (phase == xplm_Phase_Modern3D && utilities::getRenderingBackend() == 0) {
@@ -190,7 +169,7 @@ void ModelsRenderer::onDraw(int phase) {
             if (depthFormat != hdrDepthFormat)
                 hdrFbo.reset();
             hdrDepthFormat = depthFormat;
-            const KeepFramebuffer keep;
+            const SavedFramebuffers keep;
             yarlo::gfx::FBO::SyncFboDimension(hdrFbo, {true, true, true, GL_RGBA, depthFormat, 0}, windowWidthRef,
                                               windowHeightRef);
         }
@@ -202,7 +181,7 @@ void ModelsRenderer::onDraw(int phase) {
     int screenWidth = 0, screenHeight = 0;
     XPLMGetScreenSize(&screenWidth, &screenHeight);
     {
-        const KeepFramebuffer keep;
+        const SavedFramebuffers keep;
         yarlo::gfx::FBO::SyncFboDimension(pickFbo, {true, false, false, GL_RGB8, GL_DEPTH_COMPONENT32F, 0},
                                           screenWidth, screenHeight);
     }
@@ -235,6 +214,9 @@ void ModelsRenderer::onDraw(int phase) {
     if (throughHdr) {
         yarlo::gfx::FBO::unbind(static_cast<GLuint>(static_cast<int>(fboRef)), windowWidthRef, windowHeightRef);
         hdrFbo->regenerateMipmaps();
+        // Over the frame, not into its depth: what is drawn later in this phase is still depth-tested
+        // against the simulator's own depth.
+        const DepthUntouched depth;
         quad->draw(static_cast<GLint>(hdrFbo->getColorTextureId()));
     }
 
