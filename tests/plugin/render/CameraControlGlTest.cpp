@@ -4,6 +4,9 @@
 #include "plugin/render/CameraControlScene.h"
 #include "tests/plugin/render/RenderFixture.h"
 
+#include <array>
+#include <vector>
+
 namespace {
 
 using quorin::Camera;
@@ -102,6 +105,66 @@ TEST_F(CameraControlGlTest, SetupThatStartsNoCheckClearsAnOldCountdown) {
     for (int i = 0; i < CameraControlScene::kCheckFrames; ++i)
         simctl::frame();
     EXPECT_FALSE(renderer->isStandardPassDisabled());
+}
+
+TEST_F(CameraControlGlTest, OnlyTheCheckColourOnEveryChannelCountsAsSeen) {
+    struct Case {
+        std::array<GLubyte, 3> centre;
+        bool seen;
+    };
+    const std::vector<Case> cases{{{25, 25, 25}, true},  {{26, 25, 25}, false}, {{25, 26, 25}, false},
+                                  {{25, 25, 26}, false}, {{24, 25, 25}, false}, {{25, 24, 25}, false},
+                                  {{25, 25, 24}, false}, {{0, 0, 0}, false}};
+    // What the read framebuffer holds when the flight loop runs the check: the colour at the centre only.
+    yarlo::gfx::FBO screen(kWidth, kHeight, {false, false, false, GL_RGBA8, GL_DEPTH_COMPONENT24, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.centre));
+        startControl(ViewingMode::interior, kBehind);
+        screen.bind();
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(kWidth / 2, kHeight / 2, 1, 1);
+        glClearColor(c.centre[0] / 255.0f, c.centre[1] / 255.0f, c.centre[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        scene->update();
+        EXPECT_EQ(scene->getVisibilityFramesLeft(), c.seen ? 0 : CameraControlScene::kCheckFrames - 1);
+        EXPECT_EQ(scene->getShader()->getForcePickColor(), !c.seen);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        renderer->popScene();
+    }
+}
+
+TEST_F(CameraControlGlTest, ModelSitsAtThePoseAndTurnsWithItWhateverTheAircraftsAttitude) {
+    struct Attitude {
+        float psi, theta, phi;
+    };
+    // x, y, z, pitch, heading, roll, zoom; heading 200 turns the model by 20 (200 + 180 - 360).
+    const XPLMCameraPosition_t pose{0.4f, 0.1f, -3.0f, 15.0f, 200.0f, 5.0f, 1.0f};
+    simctl::setDouble("sim/flightmodel/position/local_x", 0.5);
+    simctl::setDouble("sim/flightmodel/position/local_y", -0.3);
+    simctl::setDouble("sim/flightmodel/position/local_z", -2.0);
+    for (const Attitude a : {Attitude{0, 0, 0}, Attitude{30, 10, -20}, Attitude{-135, -25, 40}}) {
+        SCOPED_TRACE(testing::Message() << "psi " << a.psi << ", theta " << a.theta << ", phi " << a.phi);
+        simctl::setFloat("sim/flightmodel/position/psi", a.psi);
+        simctl::setFloat("sim/flightmodel/position/theta", a.theta);
+        simctl::setFloat("sim/flightmodel/position/phi", a.phi);
+        startControl(ViewingMode::exterior, pose);
+        scene->update();
+        const glm::mat4 placement = aircraftPlacement();
+        // The model's origin, 0.1 m below the pose along the aircraft's y axis.
+        const glm::vec3 origin(placement * glm::vec4(scene->getShader()->getPositionOffset(), 1.0f));
+        const glm::vec3 expected = glm::vec3(pose.x, pose.y, pose.z) - 0.1f * glm::vec3(placement[1]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(origin[i], expected[i], 1e-4f) << i;
+        const glm::mat3 turned = glm::mat3(placement) * scene->getShader()->getRotationMatrix();
+        const glm::mat3 camera(rotationYXZ(-20.0f, -pose.pitch, pose.roll));
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                EXPECT_NEAR(turned[c][r], camera[c][r], 1e-5f) << c << "," << r;
+        renderer->popScene();
+    }
 }
 
 TEST_F(CameraControlGlTest, EmptyScreenSkipsTheCheck) {

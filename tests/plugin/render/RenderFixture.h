@@ -9,6 +9,9 @@
 #include "tests/support/TempDir.h"
 
 #include <XPLMProcessing.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
 #include <simctl/camera.h>
 #include <simctl/datarefs.h>
 
@@ -45,7 +48,8 @@ protected:
     }
 
     // A camera-type view point of the aircraft (x right, y up, z aft, metres).
-    void addCamView(ViewingMode mode, const std::string& name, float x, float y, float z, float heading = 0.0f) {
+    void addCamView(ViewingMode mode, const std::string& name, float x, float y, float z, float heading = 0.0f,
+                    float pitch = 0.0f, float roll = 0.0f) {
         std::shared_ptr<ViewPoint> view;
         if (mode == ViewingMode::interior) {
             auto v = std::make_shared<InteriorViewPoint>();
@@ -60,6 +64,8 @@ protected:
         view->y = y;
         view->z = z;
         view->heading = heading;
+        view->pitch = pitch;
+        view->roll = roll;
         ASSERT_TRUE(presets->saveViewPoint(mode, view, name, kAircraft, ""));
     }
 
@@ -80,11 +86,15 @@ protected:
         return std::abs(p.r - sky.r) <= 1 && std::abs(p.g - sky.g) <= 1 && std::abs(p.b - sky.b) <= 1;
     }
 
-    // Runs frames until the pixel shows something other than the sky: the models load on their own
-    // threads, so the first frames draw nothing. Gives up after a minute of real time, however busy the
-    // machine is.
+    // Runs frames until the pixel, inside the window, shows something other than the sky: the models load
+    // on their own threads, so the first frames draw nothing. Gives up after a minute of real time,
+    // however busy the machine is.
     static bool framesUntilDrawn(int x, int y) {
-        return framesUntil([&] { return !isSky(simctl::gl::windowPixel(x, y)); });
+        const auto inside = [&] {
+            return x >= 0 && y >= 0 && x < simctl::getInt("sim/graphics/view/window_width") &&
+                   y < simctl::getInt("sim/graphics/view/window_height");
+        };
+        return framesUntil([&] { return inside() && !isSky(simctl::gl::windowPixel(x, y)); });
     }
 
     // Runs frames until `done` holds, for at most a minute of real time.
@@ -102,6 +112,21 @@ protected:
 
     // Pixel position of a point of the aircraft's frame, from the drawing datarefs of the last frame.
     static std::pair<int, int> screenOf(float x, float y, float z);
+    // Rotation about y by a, then about x by b, then about z by c (degrees).
+    static glm::mat4 rotationYXZ(float a, float b, float c) {
+        glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(a), glm::vec3(0, 1, 0));
+        m = glm::rotate(m, glm::radians(b), glm::vec3(1, 0, 0));
+        return glm::rotate(m, glm::radians(c), glm::vec3(0, 0, 1));
+    }
+    // The aircraft's frame in the local frame, from its position and attitude datarefs.
+    static glm::mat4 aircraftPlacement() {
+        const glm::vec3 position(static_cast<float>(simctl::getDouble("sim/flightmodel/position/local_x")),
+                                 static_cast<float>(simctl::getDouble("sim/flightmodel/position/local_y")),
+                                 static_cast<float>(simctl::getDouble("sim/flightmodel/position/local_z")));
+        return glm::translate(glm::mat4(1.0f), position) *
+               rotationYXZ(-simctl::getFloat("sim/flightmodel/position/psi"), simctl::getFloat("sim/flightmodel/position/theta"),
+                           -simctl::getFloat("sim/flightmodel/position/phi"));
+    }
 
     TempDir dir{"quorin-render"};
     std::shared_ptr<ModelsRenderer> renderer;
@@ -117,23 +142,12 @@ private:
 };
 
 inline std::pair<int, int> RenderFixture::screenOf(float x, float y, float z) {
-    const auto acf = simctl::getFloatArray("sim/graphics/view/acf_matrix");
-    const auto projection = simctl::getFloatArray("sim/graphics/view/projection_matrix_3d");
-    float eye[4], clip[4];
-    const float point[4] = {x, y, z, 1.0f};
-    for (int r = 0; r < 4; ++r) {
-        eye[r] = 0;
-        for (int c = 0; c < 4; ++c)
-            eye[r] += acf[static_cast<std::size_t>(c * 4 + r)] * point[c];
-    }
-    for (int r = 0; r < 4; ++r) {
-        clip[r] = 0;
-        for (int c = 0; c < 4; ++c)
-            clip[r] += projection[static_cast<std::size_t>(c * 4 + r)] * eye[c];
-    }
+    const glm::mat4 acf = glm::make_mat4(simctl::getFloatArray("sim/graphics/view/acf_matrix").data());
+    const glm::mat4 projection = glm::make_mat4(simctl::getFloatArray("sim/graphics/view/projection_matrix_3d").data());
+    const glm::vec4 clip = projection * acf * glm::vec4(x, y, z, 1.0f);
     const int w = simctl::getInt("sim/graphics/view/window_width"), h = simctl::getInt("sim/graphics/view/window_height");
-    return {static_cast<int>((clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(w)),
-            static_cast<int>((clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(h))};
+    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w)),
+            static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(h))};
 }
 
 }  // namespace quorin::test

@@ -179,6 +179,28 @@ TEST_F(SceneStackTest, InteriorSceneShowsCameraViewsButTheCurrentOne) {
     }
 }
 
+TEST_F(SceneStackTest, InteriorModelsTurnWithTheirViewPointAndStayInTheAircraftsFrame) {
+    simctl::setFloat("sim/flightmodel/position/psi", -15.0f);
+    simctl::setFloat("sim/flightmodel/position/theta", 12.0f);
+    simctl::setFloat("sim/flightmodel/position/phi", -20.0f);
+    addCamView(ViewingMode::interior, "Turned", 0.2f, 0.3f, -1.5f, 200.0f, 15.0f, -10.0f);
+    showInterior();
+    simctl::frame();
+    ASSERT_EQ(interior->getShaders().size(), 1u);
+    const auto& shader = *interior->getShaders()[0];
+    EXPECT_EQ(shader.getPositionOffset(), glm::vec3(0.2f, 0.3f - 0.1f, -1.5f));
+    // Heading 200 turns the model by 20 (200 + 180 - 360), against the view point's pitch, with its roll.
+    const glm::mat3 expected(rotationYXZ(-20.0f, -15.0f, -10.0f));
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(shader.getRotationMatrix()[c][r], expected[c][r], 1e-5f) << c << "," << r;
+    // Drawn in the aircraft's frame: where the aircraft's attitude takes the view point.
+    const auto [x, y] = screenOf(0.2f, 0.2f, -1.5f);
+    ASSERT_TRUE(framesUntilDrawn(x, y));
+    simctl::setMouseLocation(x, y);
+    EXPECT_EQ(renderer->pickModel(), 1u);
+}
+
 TEST_F(SceneStackTest, PickHandlerRunsFromACopyWithCopiesOfTheEntry) {
     addCamView(ViewingMode::interior, "First", 0, 0, 0);
     addCamView(ViewingMode::exterior, "Second", 1, 0, 0);
