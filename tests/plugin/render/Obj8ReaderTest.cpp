@@ -279,6 +279,92 @@ TEST(TangentsGeneratorTest, TrianglesWithTwoCornersAtOnePositionCopyAProperTrian
     }
 }
 
+// The direction in which u grows across a triangle (dP/du), unit length.
+std::array<float, 3> faceDirection(const VertexTriangle& a, const VertexTriangle& b, const VertexTriangle& c) {
+    const float e1[3] = {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
+    const float e2[3] = {c.position[0] - a.position[0], c.position[1] - a.position[1], c.position[2] - a.position[2]};
+    const float du1 = b.uv[0] - a.uv[0], dv1 = b.uv[1] - a.uv[1], du2 = c.uv[0] - a.uv[0], dv2 = c.uv[1] - a.uv[1];
+    const float det = du1 * dv2 - du2 * dv1;
+    std::array<float, 3> d{};
+    for (int k = 0; k < 3; ++k)
+        d[static_cast<std::size_t>(k)] = (dv2 * e1[k] - dv1 * e2[k]) / det;
+    const float n = std::hypot(d[0], d[1], d[2]);
+    for (auto& x : d)
+        x /= n;
+    return d;
+}
+
+// A model with hard edges: a box whose faces have vertices of their own (u along each face's own axis,
+// some faces mapped mirrored), a flat patch cut by a texture seam (same positions and normals, other
+// texture coordinates) and a patch whose two triangles share an edge but not their orientation.
+struct HardEdgedModel {
+    std::vector<VertexTriangle> vertices;
+    std::vector<unsigned int> indices;
+
+    HardEdgedModel() {
+        struct Face {
+            std::array<float, 3> centre, uAxis, vAxis, normal;
+        };
+        const Face faces[] = {
+            {{0.5f, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},  {{-0.5f, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+            {{0, 0.5f, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{0, -0.5f, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+            {{0, 0, 0.5f}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, 0, -0.5f}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        };
+        for (const Face& f : faces) {
+            const auto base = static_cast<unsigned int>(vertices.size());
+            for (const auto& [s, t] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+                VertexTriangle v{};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    v.position[k] = f.centre[k] + 0.5f * (s * f.uAxis[k] + t * f.vAxis[k]);
+                    v.normal[k] = f.normal[k];
+                }
+                v.uv[0] = (s + 1.0f) * 0.5f;
+                v.uv[1] = (t + 1.0f) * 0.5f;
+                vertices.push_back(v);
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        // The seam: two triangles along one diagonal, both mapped the same way round, u along x in the
+        // first and along y in the second; at the diagonal's far end their texture coordinates differ.
+        const auto seam = static_cast<unsigned int>(vertices.size());
+        vertices.insert(vertices.end(), {vertex(3, 0, 0, 0, 0), vertex(4, 0, 0, 1, 0), vertex(4, 1, 0, 1, 1),
+                                         vertex(3, 0, 0, 0, 0), vertex(4, 1, 0, 1, -1), vertex(3, 1, 0, 1, 0)});
+        indices.insert(indices.end(), {seam, seam + 1, seam + 2, seam + 3, seam + 4, seam + 5});
+        // Two triangles welded along their diagonal, the second one mapped mirrored.
+        const auto mirror = static_cast<unsigned int>(vertices.size());
+        vertices.insert(vertices.end(),
+                        {vertex(6, 0, 0, 0, 0), vertex(7, 0, 0, 1, 0), vertex(7, 1, 0, 1, 1), vertex(6, 1, 0, 2, 0)});
+        indices.insert(indices.end(), {mirror, mirror + 1, mirror + 2, mirror, mirror + 2, mirror + 3});
+    }
+};
+
+TEST(TangentsGeneratorTest, OnAModelWithHardEdgesEachVertexFollowsItsOwnFace) {
+    HardEdgedModel model;
+    // A degenerate triangle on the first box face: two corners at one position, the second one a vertex
+    // of its own with other texture coordinates.
+    VertexTriangle lone = model.vertices[1];
+    lone.uv[0] = 0.25f;
+    model.vertices.push_back(lone);
+    const auto loneIndex = static_cast<unsigned int>(model.vertices.size() - 1);
+    model.indices.insert(model.indices.end(), {0, 1, loneIndex});
+    const std::size_t properTriangles = (model.indices.size() - 3) / 3;
+
+    // Each vertex: the direction of the last proper triangle that uses it.
+    std::vector<std::array<float, 3>> expected(model.vertices.size(), {1, 0, 0});
+    for (std::size_t t = 0; t < properTriangles; ++t) {
+        const unsigned int* tri = &model.indices[t * 3];
+        const auto d = faceDirection(model.vertices[tri[0]], model.vertices[tri[1]], model.vertices[tri[2]]);
+        for (int k = 0; k < 3; ++k)
+            expected[tri[k]] = d;
+    }
+    ASSERT_NE(expected[1], expected[loneIndex]) << "the lone vertex keeps the default, unlike its face";
+
+    quorin::TangentsGenerator().generate(&model.vertices, &model.indices);
+    for (std::size_t i = 0; i < model.vertices.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(model.vertices[i].tangent[k], expected[i][k], 1e-5f) << "vertex " << i << ", component " << k;
+}
+
 TEST(TangentsGeneratorTest, IndicesOutsideTheVerticesAreNeverFollowed) {
     std::vector<VertexTriangle> v{vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 1, 0), vertex(0, 1, 0, 0, 1)};
     std::vector<unsigned int> idx{0, 1, 7, 0xFFFFFFFFu, 2, 1};

@@ -1,11 +1,14 @@
 // The camera models drawn by the renderer on Mesa: passes, the HDR path, picking and a screenshot.
 #include "tests/plugin/render/RenderFixture.h"
 
+#include "plugin/render/ModelShader.h"
 #include "tests/support/LogLines.h"
 
 #include <stb_image.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include <vector>
 
@@ -176,6 +179,45 @@ TEST_F(RendererGlTest, DepthCopyWithAndWithoutDirectStateAccess) {
         EXPECT_NEAR(depth, 0.25f, 1e-4f) << dsa;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+}
+
+class ModelTextureGlTest : public RenderFixture {};
+
+TEST_F(ModelTextureGlTest, ModelTexturesAreReadBottomRowFirstSoTheyStandUpright) {
+    // An image red in its top half and blue in its bottom half, on a quad whose v grows upwards.
+    const auto image = dir / "halves.ppm";
+    {
+        std::ofstream out(image, std::ios::binary);
+        out << "P6\n4 4\n255\n";
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                out << (row < 2 ? std::string("\xff\x00\x00", 3) : std::string("\x00\x00\xff", 3));
+    }
+    const auto model = dir / "quad.obj";
+    {
+        std::ofstream out(model, std::ios::binary);
+        out << "TEXTURE\thalves.ppm\n"
+               "VT\t-5\t-5\t0\t0\t0\t1\t0\t0\n"
+               "VT\t5\t-5\t0\t0\t0\t1\t1\t0\n"
+               "VT\t5\t5\t0\t0\t0\t1\t1\t1\n"
+               "VT\t-5\t5\t0\t0\t0\t1\t0\t1\n"
+               "IDX\t0\nIDX\t1\nIDX\t2\nIDX\t0\nIDX\t2\nIDX\t3\n";
+    }
+    showInterior();   // nothing of its own to draw, but the renderer runs
+    auto shader = std::make_shared<quorin::ModelShader>();
+    shader->setPositionOffset(0.0f, 0.0f, -1.5f);
+    renderer->addCommand(std::make_shared<ModelsRenderer::Command>(ModelsRenderer::Command{{model.string()}, shader}),
+                         ModelsRenderer::RenderPath::Interior);
+    simctl::frame();
+    const auto upper = screenOf(0.0f, 0.2f, -1.5f), lower = screenOf(0.0f, -0.2f, -1.5f);
+    ASSERT_TRUE(framesUntil([&] { return renderer->cachedTextureCount() == 1; }));
+    ASSERT_TRUE(framesUntilDrawn(upper.first, upper.second));
+    const auto top = simctl::gl::windowPixel(upper.first, upper.second);
+    const auto bottom = simctl::gl::windowPixel(lower.first, lower.second);
+    EXPECT_GT(top.r, 60);
+    EXPECT_EQ(top.b, 0) << "the image's top on the quad's top";
+    EXPECT_GT(bottom.b, 60);
+    EXPECT_EQ(bottom.r, 0);
 }
 
 struct ThrowingShader : quorin::Shader {

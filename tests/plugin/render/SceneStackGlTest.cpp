@@ -58,6 +58,21 @@ TEST_F(SceneStackTest, PushPopAndClearCallTheScenesInOrder) {
     EXPECT_EQ(registrations(xplm_Phase_LastScene) + registrations(xplm_Phase_Modern3D), 0);
 }
 
+TEST_F(SceneStackTest, ClearScenesDropsEveryCommandAlsoThoseItsScenesKeep) {
+    const auto command = std::make_shared<ModelsRenderer::Command>();
+    renderer->addCommand(command, ModelsRenderer::RenderPath::Interior);
+    renderer->clearScenes();
+    EXPECT_EQ(renderer->commandListCount(), 0u) << "an empty stack";
+
+    renderer->pushScene("A", {});   // its clean leaves the commands alone
+    renderer->addCommand(command, ModelsRenderer::RenderPath::Interior);
+    renderer->addCommand(command, ModelsRenderer::RenderPath::Exterior);
+    renderer->clearScenes();
+    EXPECT_EQ(renderer->commandListCount(), 0u);
+    EXPECT_TRUE(renderer->getCommands(ModelsRenderer::RenderPath::Exterior).empty());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"A.setup", "A.clean"}));
+}
+
 TEST_F(SceneStackTest, PopThatEmptiesTheStackStopsAndReleasesButKeepsModels) {
     addCamView(ViewingMode::interior, "Ahead", 0.0f, 0.1f, -0.6f);
     showInterior();
