@@ -127,6 +127,33 @@ TEST_F(RendererGlTest, ModelsBehindTheScenesDepthAreHiddenAlsoThroughTheHdrFrame
     EXPECT_FALSE(isSky(simctl::gl::windowPixel(right.first, right.second)));
 }
 
+TEST_F(RendererGlTest, TheHdrFramebufferTakesTheScenesDepthFromTheSimulatorsReadFramebuffer) {
+    // The read framebuffer of phase 31 holds the scene's depth from before the plug-ins' 3D drawing;
+    // the draw framebuffer also holds what the Modern3D pass drew there, the exterior model among it.
+    simctl::setInt("sim/graphics/settings/HDR_on", 1);
+    for (const int reverse : {0, 1}) {
+        SCOPED_TRACE(reverse ? "reverse-float-Z" : "usual depth");
+        simctl::setInt("sim/graphics/view/is_reverse_float_z", reverse);
+        showInterior();
+        locate();
+        ASSERT_TRUE(framesUntilDrawn(right.first, right.second)) << "the exterior model, by the Modern3D pass";
+        simctl::frame();
+        const auto& hdr = renderer->getHdrFbo();
+        ASSERT_TRUE(hdr);
+        std::vector<float> depth(static_cast<std::size_t>(hdr->getWidth()) * static_cast<std::size_t>(hdr->getHeight()));
+        glBindTexture(GL_TEXTURE_2D, hdr->getDepthTextureId());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const auto at = [&](std::pair<int, int> p) {
+            return depth[static_cast<std::size_t>(p.second) * static_cast<std::size_t>(hdr->getWidth()) +
+                         static_cast<std::size_t>(p.first)];
+        };
+        EXPECT_EQ(at(right), reverse ? 0.0f : 1.0f) << "the sky of the scene, not the exterior model";
+        EXPECT_NE(at(left), reverse ? 0.0f : 1.0f) << "the interior model of the standard pass";
+        renderer->clearScenes();
+    }
+}
+
 TEST_F(RendererGlTest, HdrSwitchedOnBeforeTheRestartDrawsStraightIntoTheFrame) {
     showInterior();
     locate();
