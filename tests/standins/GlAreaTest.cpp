@@ -325,24 +325,9 @@ TEST_F(GlAreaTest, ScenePainterDrawsBeforeThePhasesAndPngHasTheTopRowFirst) {
 
 // Three quads straight ahead, drawn far, near, then farther: the near one must win.
 void paintQuadsAtThreeDistances() {
-    glUseProgram(0);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    const struct {
-        float z;
-        GLubyte r, g, b;
-    } quads[] = {{-2.0f, 255, 0, 0}, {-1.0f, 0, 255, 0}, {-3.0f, 0, 0, 255}};
-    for (const auto& q : quads) {
-        glColor3ub(q.r, q.g, q.b);
-        glBegin(GL_QUADS);
-        glVertex3f(-5.0f, -5.0f, q.z);
-        glVertex3f(5.0f, -5.0f, q.z);
-        glVertex3f(5.0f, 5.0f, q.z);
-        glVertex3f(-5.0f, 5.0f, q.z);
-        glEnd();
-    }
+    quorin::test::paintQuad(-5.0f, -5.0f, 5.0f, 5.0f, -2.0f, {255, 0, 0});
+    quorin::test::paintQuad(-5.0f, -5.0f, 5.0f, 5.0f, -1.0f, {0, 255, 0});
+    quorin::test::paintQuad(-5.0f, -5.0f, 5.0f, 5.0f, -3.0f, {0, 0, 255});
 }
 
 struct DepthSeen {
@@ -404,16 +389,7 @@ TEST_F(GlAreaTest, ReverseFloatZClearsTheDepthToZeroAndKeepsNearerInFront) {
 }
 
 int drawNearQuadIntoTheScene(XPLMDrawingPhase, int, void*) {
-    glUseProgram(0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glColor3ub(0, 255, 255);
-    glBegin(GL_QUADS);
-    glVertex3f(-5.0f, -5.0f, -0.5f);
-    glVertex3f(5.0f, -5.0f, -0.5f);
-    glVertex3f(5.0f, 5.0f, -0.5f);
-    glVertex3f(-5.0f, 5.0f, -0.5f);
-    glEnd();
+    quorin::test::paintQuad(-5.0f, -5.0f, 5.0f, 5.0f, -0.5f, {0, 255, 255});
     return 1;
 }
 
@@ -428,19 +404,7 @@ float depthAt(GLuint framebuffer, int x, int y) {
 TEST_F(GlAreaTest, WithHdrThe3DPhasesReadTheScenesDepthAsItWasBeforeThem) {
     simctl::setInt("sim/graphics/settings/HDR_on", 1);
     // The simulator's own scene: a wall over the left half, 0.8 m ahead.
-    simctl::gl::setScenePainter([] {
-        glUseProgram(0);
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glColor3ub(200, 40, 200);
-        glBegin(GL_QUADS);
-        glVertex3f(-5.0f, -5.0f, -0.8f);
-        glVertex3f(0.0f, -5.0f, -0.8f);
-        glVertex3f(0.0f, 5.0f, -0.8f);
-        glVertex3f(-5.0f, 5.0f, -0.8f);
-        glEnd();
-    });
+    simctl::gl::setScenePainter([] { quorin::test::paintQuad(-5.0f, -5.0f, 0.0f, 5.0f, -0.8f, {200, 40, 200}); });
     XPLMRegisterDrawCallback(drawNearQuadIntoTheScene, xplm_Phase_Modern3D, 0, nullptr);
     simctl::frame();
     const GLuint scene = simctl::gl::sceneFramebuffer(), sceneDepth = simctl::gl::sceneDepthFramebuffer();

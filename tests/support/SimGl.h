@@ -46,6 +46,25 @@ inline std::array<std::uint8_t, 4> readPixel(int x, int y) {
     return rgba;
 }
 
+// A flat quad of the simulator's own drawing in one colour, from (left, bottom) to (right, top) at z, in
+// the current fixed-function matrices, with depth test and depth writes on.
+inline void paintQuad(float left, float bottom, float right, float top, float z, std::array<GLubyte, 3> colour) {
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColor3ub(colour[0], colour[1], colour[2]);
+    glBegin(GL_QUADS);
+    glVertex3f(left, bottom, z);
+    glVertex3f(right, bottom, z);
+    glVertex3f(right, top, z);
+    glVertex3f(left, top, z);
+    glEnd();
+}
+
 inline GLint getInteger(GLenum what) {
     GLint value = 0;
     glGetIntegerv(what, &value);

@@ -19,22 +19,7 @@ using quorin::ViewingMode;
 using quorin::test::RenderFixture;
 
 // A wall of the simulator's own scene over the left half of the view, 0.8 m ahead.
-void paintWall() {
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glColor3ub(200, 40, 200);
-    glBegin(GL_QUADS);
-    glVertex3f(-5.0f, -5.0f, -0.8f);
-    glVertex3f(0.0f, -5.0f, -0.8f);
-    glVertex3f(0.0f, 5.0f, -0.8f);
-    glVertex3f(-5.0f, 5.0f, -0.8f);
-    glEnd();
-}
+void paintWall() { quorin::test::paintQuad(-5.0f, -5.0f, 0.0f, 5.0f, -0.8f, {200, 40, 200}); }
 
 bool isWall(const simctl::gl::Rgba& p) { return p.r == 200 && p.g == 40 && p.b == 200; }
 
