@@ -5,7 +5,6 @@
 #include "plugin/render/ModelsRenderer.h"
 #include "plugin/render/SceneRotation.h"
 
-#include <XPLMDisplay.h>
 #include <epoxy/gl.h>
 #include <glm/mat4x4.hpp>
 
@@ -43,11 +42,12 @@ void CameraControlScene::update() {
         checkVisibility();
 }
 
+// The check reads the simulator's window in pixels: at a UI scale other than 1 the screen's boxels are
+// not its pixels, and the model sits at the centre of the pixels.
 void CameraControlScene::checkVisibility() {
-    static std::vector<std::uint8_t> pixels;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
-    const int w = right - left, h = top - bottom;
+    static PPL::DataRef<int> windowWidthRef("sim/graphics/view/window_width", PPL::ReadOnly);
+    static PPL::DataRef<int> windowHeightRef("sim/graphics/view/window_height", PPL::ReadOnly);
+    const int w = windowWidthRef, h = windowHeightRef;
     if (w <= 0 || h <= 0)
         return;
     const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace quorin {
 
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<ModelShader> shader;
     std::shared_ptr<Camera> camera;
     std::int32_t visibilityFramesLeft = 0;
+    std::vector<std::uint8_t> pixels;   // the window read back, kept while its size stays
 };
 
 }  // namespace quorin

@@ -296,7 +296,8 @@ std::uint32_t ModelsRenderer::pickModel() {
     XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
     const long long screenWidth = static_cast<long long>(right) - left;
     const long long screenHeight = static_cast<long long>(top) - bottom;
-    long long x = mouseX, y = mouseY;
+    // The mouse from the screen's corner: the desktop need not start at (0, 0).
+    long long x = static_cast<long long>(mouseX) - left, y = static_cast<long long>(mouseY) - bottom;
     if (screenWidth != width || screenHeight != height) {
         if (screenWidth == 0 || screenHeight == 0)
             return 0;

@@ -3,6 +3,7 @@
 #include "plugin/camera/Camera.h"
 #include "plugin/render/CameraControlScene.h"
 #include "tests/plugin/render/RenderFixture.h"
+#include "tests/support/PlacedScreen.h"
 
 #include <array>
 #include <vector>
@@ -72,6 +73,20 @@ TEST_F(CameraControlGlTest, ModelAtTheScreenCentreIsSeenAndThenShaded) {
     const auto p = centre();
     EXPECT_FALSE(isSky(p));
     EXPECT_FALSE(p.r == 25 && p.g == 25 && p.b == 25) << "shaded from now on";
+}
+
+TEST_F(CameraControlGlTest, TheCheckLooksAtTheCentreOfTheScreenWhereverItIsAndWhateverItsScale) {
+    for (const auto& placement : quorin::test::kScreenPlacements) {
+        SCOPED_TRACE(placement.name);
+        simctl::setDesktopOrigin(placement.left, placement.bottom);
+        simctl::setUiScale(placement.scale);
+        startControl(ViewingMode::interior, kAhead);
+        for (int frames = 0; frames < 3 && scene->getVisibilityFramesLeft() > 0; ++frames)
+            simctl::frame();
+        EXPECT_EQ(scene->getVisibilityFramesLeft(), 0) << "seen as soon as a frame showed it";
+        EXPECT_FALSE(renderer->isStandardPassDisabled());
+        renderer->popScene();
+    }
 }
 
 TEST_F(CameraControlGlTest, ModelNeverSeenSendsTheControllerOutsideAndStopsTheStandardPass) {
@@ -167,11 +182,16 @@ TEST_F(CameraControlGlTest, ModelSitsAtThePoseAndTurnsWithItWhateverTheAircrafts
     }
 }
 
-TEST_F(CameraControlGlTest, EmptyScreenSkipsTheCheck) {
-    startControl(ViewingMode::interior, kAhead);
-    simctl::setScreenSize(0, 0);
-    renderer->update();
-    EXPECT_EQ(scene->getVisibilityFramesLeft(), CameraControlScene::kCheckFrames);
+TEST_F(CameraControlGlTest, EmptyWindowSkipsTheCheck) {
+    for (const char* side : {"sim/graphics/view/window_width", "sim/graphics/view/window_height"}) {
+        SCOPED_TRACE(side);
+        startControl(ViewingMode::interior, kAhead);
+        simctl::setInt(side, 0);
+        renderer->update();
+        EXPECT_EQ(scene->getVisibilityFramesLeft(), CameraControlScene::kCheckFrames);
+        renderer->popScene();
+        simctl::frame();   // the window's size again
+    }
 }
 
 }  // namespace

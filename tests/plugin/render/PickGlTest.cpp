@@ -71,6 +71,7 @@ TEST_F(PickGlTest, AllThreeBytesOfAnIdComeBack) {
 struct ScaleCase {
     const char* what;
     float uiScale;
+    int left, bottom;   // the screen's corner on the global desktop
     int modernDriver, hdr;
     bool mirrored;   // the modern driver's HDR pick image is read upside down
 };
@@ -78,12 +79,15 @@ struct ScaleCase {
 TEST_F(PickGlTest, TheMouseIsMappedOntoThePickFramebuffer) {
     // One model in the upper left quarter; the lower half of the screen is empty.
     addCamView(ViewingMode::interior, "Upper left", -0.3f, 0.3f, -1.2f);
-    for (const ScaleCase c : {ScaleCase{"boxels are pixels", 1.0f, 0, 0, false},
-                              ScaleCase{"UI scale 2, OpenGL with HDR", 2.0f, 0, 1, false},
-                              ScaleCase{"UI scale 2, modern driver", 2.0f, 1, 0, false},
-                              ScaleCase{"modern driver with HDR", 1.0f, 1, 1, true},
-                              ScaleCase{"UI scale 2, modern driver with HDR", 2.0f, 1, 1, true}}) {
+    for (const ScaleCase c : {ScaleCase{"boxels are pixels", 1.0f, 0, 0, 0, 0, false},
+                              ScaleCase{"UI scale 2, OpenGL with HDR", 2.0f, 0, 0, 0, 1, false},
+                              ScaleCase{"UI scale 2, modern driver", 2.0f, 0, 0, 1, 0, false},
+                              ScaleCase{"modern driver with HDR", 1.0f, 0, 0, 1, 1, true},
+                              ScaleCase{"UI scale 2, modern driver with HDR", 2.0f, 0, 0, 1, 1, true},
+                              ScaleCase{"screen left of and above the desktop's origin", 1.0f, -1366, 240, 0, 0, false},
+                              ScaleCase{"screen away from the origin at UI scale 2", 2.0f, 2560, -360, 1, 1, true}}) {
         SCOPED_TRACE(c.what);
+        simctl::setDesktopOrigin(c.left, c.bottom);
         simctl::setUiScale(c.uiScale);
         simctl::setInt("sim/graphics/view/using_modern_driver", c.modernDriver);
         simctl::setInt("sim/graphics/settings/HDR_on", c.hdr);
@@ -97,10 +101,10 @@ TEST_F(PickGlTest, TheMouseIsMappedOntoThePickFramebuffer) {
         ASSERT_EQ(renderer->getPickFbo()->getHeight(), height);
         ASSERT_GT(py, height / 2);
 
-        // The pick framebuffer's pixel under a mouse position in boxels.
+        // The global boxel over a pixel of the pick framebuffer.
         const auto boxel = [&](int x, int y) {
-            return std::pair<int, int>{static_cast<int>(static_cast<float>(x) / c.uiScale),
-                                       static_cast<int>(static_cast<float>(y) / c.uiScale)};
+            return std::pair<int, int>{c.left + static_cast<int>(static_cast<float>(x) / c.uiScale),
+                                       c.bottom + static_cast<int>(static_cast<float>(y) / c.uiScale)};
         };
         const auto [mx, my] = boxel(px, c.mirrored ? height - 1 - py : py);
         simctl::setMouseLocation(mx, my);
