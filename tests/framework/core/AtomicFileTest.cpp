@@ -83,3 +83,20 @@ TEST(PathComponent, OnlyOnePlainComponentPasses) {
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(yarlo::util::isPlainPathComponent(name), plain) << name;
 }
+
+// A name that one of the two systems cannot store is refused on both, so that presets stay portable.
+TEST(PathComponent, NamesThatCannotBeFileNamesOnWindowsAreRefusedEverywhere) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"C:evil", false},       {"a:b", false},          {"view?", false},     {"a*b", false},
+        {"a<b", false},          {"a>b", false},          {"a|b", false},       {"say \"hi\"", false},
+        {"tab\tname", false},     {"\x1f", false},         {"CON", false},       {"con", false},
+        {"Nul", false},          {"PRN", false},          {"AUX", false},       {"COM1", false},
+        {"com9", false},         {"LPT1", false},         {"lpt0", false},      {"NUL.json", false},
+        {"con.tar.gz", false},   {"CON .txt", false},     {"COM\xc2\xb9", false},
+        // Names that merely start with or contain a device name are files like any other.
+        {"CONSOLE", true},       {"COM10", true},         {"LPT", true},        {"NULL", true},
+        {"my CON", true},        {"AUXiliary view", true}, {"B737-800", true},  {"Caf\xc3\xa9", true},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(yarlo::util::isPlainPathComponent(name), plain) << name;
+}

@@ -311,7 +311,9 @@ TEST_F(PresetsTest, UnsafeNamesAndIdsAreRefusedEverywhere) {
     put(user(), "A321/interior", "Pilot", presetWithX(1));
     auto interior = std::make_shared<InteriorViewPoint>();
     auto world = std::make_shared<WorldViewPoint>();
-    const std::vector<std::string> unsafe{"", ".", "..", "../..", "a/b", "a\\b", "/tmp", std::string("a\0b", 3)};
+    // Also the names that Windows cannot store: a drive-relative name and device names.
+    const std::vector<std::string> unsafe{"",    ".",        "..",   "../..", "a/b",   "a\\b",   "/tmp",
+                                          std::string("a\0b", 3), "C:tmp", "CON", "nul.json", "COM1", "a?b"};
     for (const auto& bad : unsafe) {
         SCOPED_TRACE(bad);
         // As a view name.
