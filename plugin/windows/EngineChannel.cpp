@@ -20,7 +20,15 @@ void EngineChannel::process(const TavloPlatformMessage* message) {
     const std::string_view bytes(reinterpret_cast<const char*>(message->message),
                                  message->message ? message->message_size : 0);
     const TavloPlatformMessageResponseHandle* handle = message->response_handle;
-    channel.processMessage(message->channel, bytes, [this, handle](const std::string& text) { reply(text, handle); });
+    bool answered = false;
+    channel.processMessage(message->channel, bytes, [this, handle, &answered](const std::string& text) {
+        answered = true;
+        reply(text, handle);
+    });
+    // Every request on the channel that carries a reply handle gets an answer, so that none stays
+    // pending in the UI application: one without a result, or dropped, gets a null result.
+    if (handle && !answered && std::string_view(message->channel) == QuorinChannel::kChannelName)
+        reply(QuorinChannel::kNoResult, handle);
 }
 
 void EngineChannel::send(const std::string& text) {

@@ -1,8 +1,9 @@
 #pragma once
 // The "quorin" channel carried by the UI engine: the platform messages that the engine binding
 // delivers are handed to the channel with a way to answer them, and texts are sent to the UI
-// application through the engine. A send or reply that the engine refuses is reported on standard
-// error and dropped.
+// application through the engine. A request on the channel with a reply handle is always answered
+// once: with the channel's reply, or else with a null result. A send or reply that the engine refuses
+// is reported on standard error and dropped.
 //
 // Main thread only.
 #include "framework/ui/TavloBinding.h"

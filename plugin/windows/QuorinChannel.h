@@ -5,8 +5,9 @@
 // object {"messageType": type, "payload": data}, written compactly with its keys in ascending order.
 //
 // A message that is not a JSON object, names no known type, lacks a field or carries a field of
-// another kind, or names a view that cannot be one file name, is logged and dropped: nothing
-// changes and no reply goes back.
+// another kind, or names a view that cannot be one file name, is dropped (logged when it names a
+// known type): nothing changes and no result goes back. The engine's end answers every request that
+// got no answer here with kNoResult.
 //
 // Main thread only.
 #include "plugin/camera/ViewingMode.h"
@@ -31,6 +32,8 @@ public:
     static constexpr const char* kChannelName = "quorin";
     static constexpr const char* kMessageTypeKey = "messageType";
     static constexpr const char* kPayloadKey = "payload";
+    // The answer to a request that has no result, or was dropped.
+    static constexpr const char* kNoResult = R"({"result":null})";
 
     // What the channel needs of the main window and the application object.
     class Host {

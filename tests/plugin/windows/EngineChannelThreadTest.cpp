@@ -2,6 +2,7 @@
 // platform messages when the engine's tasks run, answers go back on their response handles and
 // notifications reach the UI application, with the exact texts.
 #include "plugin/windows/EngineChannel.h"
+#include "tests/plugin/camera/LogCapture.h"
 #include "tests/framework/ui/TavloTestSupport.h"
 #include "tests/plugin/windows/ChannelFixture.h"
 
@@ -14,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// The answer to a request that has no result.
+const std::optional<std::string> kNoResult = R"({"result":null})";
 
 class EngineChannelTest : public ChannelFixture {
 protected:
@@ -75,7 +79,7 @@ TEST_F(EngineChannelTest, SavedViewPointRoadThroughTheEngine) {
     EXPECT_EQ(toUi(), (Strings{
         R"({"messageType":"menuStructure","payload":{"Exterior":[],"Interior":["Captain"],"World":["Tower","RWY11","RWY29"]}})",
         R"({"messageType":"selectTab","payload":{"tabName":"Captain"}})"}));
-    EXPECT_FALSE(answer(saved));   // not a query: no answer
+    EXPECT_EQ(answer(saved), kNoResult) << "not a query: answered without a result";
 
     EXPECT_EQ(answer(fromUi(R"({"messageType":"checkIsUserPreset","payload":{"viewingMode":"interior","name":"Captain"}})")),
               R"({"result":true})");
@@ -105,18 +109,27 @@ TEST_F(EngineChannelTest, NotificationsReachTheUiApplication) {
                                R"({"messageType":"disableTapDown"})"}));
 }
 
-TEST_F(EngineChannelTest, DroppedAndForeignMessagesGetNoAnswerAndChangeNothing) {
+// Every request on the channel that carries a reply handle is answered, so that the UI application never
+// waits for good: a dropped one with a null result (and the channel's log line); messages on other
+// channels are not the channel's to answer.
+TEST_F(EngineChannelTest, DroppedRequestsGetANullAnswerAndForeignOnesNone) {
+    LogCapture log;
     const auto before = filesUnder(dir.path());
-    const std::pair<std::string, std::string> messages[] = {
+    const std::pair<std::string, std::string> dropped[] = {
         {"quorin", "{\"messageType\":"},
+        {"quorin", "[]"},
+        {"quorin", R"({"messageType":"noSuchRequest"})"},
         {"quorin", R"({"messageType":"checkIsUserPreset","payload":{"viewingMode":"interior","name":"../x"}})"},
         {"quorin", R"({"messageType":"getCameraViewPoint","payload":{"viewingMode":"interior"}})"},
         {"quorin", R"({"messageType":"saveCameraViewPoint","payload":{"viewingMode":"interior","name":{"a":1}}})"},
-        {"quorin/other", R"({"messageType":"getOverlaysShared"})"},
-        {"quorin/other", R"({"messageType":"setMenuExtended"})"},
     };
-    for (const auto& [channelName, text] : messages)
-        EXPECT_FALSE(answer(fromUi(text, channelName))) << channelName << ' ' << text;
+    for (const auto& [channelName, text] : dropped)
+        EXPECT_EQ(answer(fromUi(text, channelName)), kNoResult) << text;
+    EXPECT_EQ(log.linesWith("Dropped the message \"checkIsUserPreset\"").size(), 1u);
+    EXPECT_EQ(log.linesWith("Dropped the message \"getCameraViewPoint\"").size(), 1u);
+    EXPECT_EQ(log.linesWith("Dropped the message \"saveCameraViewPoint\"").size(), 1u);
+    for (const char* text : {R"({"messageType":"getOverlaysShared"})", R"({"messageType":"setMenuExtended"})"})
+        EXPECT_FALSE(answer(fromUi(text, "quorin/other"))) << text;
     EXPECT_TRUE(toUi().empty());
     EXPECT_EQ(filesUnder(dir.path()), before);
     EXPECT_FALSE(layout.isMenuExtended());
