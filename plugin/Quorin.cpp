@@ -20,6 +20,7 @@
 #include <XPLMDisplay.h>
 #include <XPLMPlanes.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorin {
@@ -162,6 +163,12 @@ std::shared_ptr<OverlayWindow> Quorin::createOverlayWindow() {
     window->setVisible(true);
     overlayWindows.push_back(window);
     return window;
+}
+
+bool Quorin::showsOverlayWindowsOf(const std::string& viewName) const {
+    return !overlayWindows.empty() && std::all_of(overlayWindows.begin(), overlayWindows.end(), [&](const auto& window) {
+               return window->getViewName() == viewName;
+           });
 }
 
 void Quorin::removeAllOverlayWindows() {

@@ -49,7 +49,7 @@ public:
 
     std::shared_ptr<OverlayWindow> createOverlayWindow() override;
     void removeAllOverlayWindows() override;
-    bool hasOverlayWindows() const override { return !overlayWindows.empty(); }
+    bool showsOverlayWindowsOf(const std::string& viewName) const override;
     std::shared_ptr<XpEnvironment> getEnvironment() const override { return environment; }
     void toggleWindowVisibility();
     void onCameraTakeOver();

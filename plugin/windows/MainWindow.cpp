@@ -190,7 +190,9 @@ void MainWindow::popScene() {
         renderer->popScene();
 }
 
-bool MainWindow::hasOverlayWindows() { return application->hasOverlayWindows(); }
+bool MainWindow::showsOverlayWindowsOf(const std::string& viewName) {
+    return application->showsOverlayWindowsOf(viewName);
+}
 
 int MainWindow::openOverlayWindow(const Overlays::Region& area, const std::string& viewName) {
     const auto window = application->createOverlayWindow();

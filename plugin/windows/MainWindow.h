@@ -99,7 +99,7 @@ private:
     void popScene() override;
     void requestInputFocus(bool take) override { TavloRegionWindow::requestInputFocus(take); }
     void armDrag() override { dragArmed = true; }
-    bool hasOverlayWindows() override;
+    bool showsOverlayWindowsOf(const std::string& viewName) override;
     int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) override;
     void closeOverlayWindows() override;
     std::pair<int, int> getScreenSize() override;

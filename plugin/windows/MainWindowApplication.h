@@ -4,6 +4,7 @@
 #include "framework/core/env/XpEnvironment.h"
 
 #include <memory>
+#include <string>
 
 namespace quorin {
 
@@ -20,7 +21,8 @@ public:
     virtual std::shared_ptr<OverlayWindow> createOverlayWindow() = 0;
     // Hides every overlay window and lets go of them.
     virtual void removeAllOverlayWindows() = 0;
-    virtual bool hasOverlayWindows() const = 0;
+    // Overlay windows are open, and all of them are the view's.
+    virtual bool showsOverlayWindowsOf(const std::string& viewName) const = 0;
     virtual std::shared_ptr<XpEnvironment> getEnvironment() const = 0;
 };
 

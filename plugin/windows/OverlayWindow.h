@@ -37,6 +37,7 @@ public:
     int getId() const { return id; }
     void setTitle(const std::string& newTitle) { title = newTitle; }
     void setViewName(const std::string& name) { viewName = name; }
+    const std::string& getViewName() const { return viewName; }
     // Writes the window's rectangle and title to the store and saves the store. A folder the store
     // cannot examine or create raises std::filesystem::filesystem_error.
     void save();

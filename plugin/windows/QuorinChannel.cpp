@@ -333,10 +333,11 @@ void QuorinChannel::dispatch(const std::string& type, const json& message, const
         }
         if (camera->getViewingMode() != ViewingMode::interior)
             return;
-        // One set of windows at a time.
-        if (host.hasOverlayWindows())
-            return;
+        // One set of windows, the current view's: it stays when it is open; another view's goes.
         const std::string viewName = camera->getViewPointName();
+        if (host.showsOverlayWindowsOf(viewName))
+            return;
+        host.closeOverlayWindows();
         auto* regions = overlays->getRegions(viewName);
         if (!regions)
             return;

@@ -49,7 +49,8 @@ public:
         virtual void setVisible(bool visible) = 0;
         // The UI application reported a press on its root area: the next drag moves the window.
         virtual void armDrag() = 0;
-        virtual bool hasOverlayWindows() = 0;
+        // Overlay windows are open, and all of them are the view's.
+        virtual bool showsOverlayWindowsOf(const std::string& viewName) = 0;
         // Opens an overlay window over the rectangle, titled and tied to the view; its id.
         virtual int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) = 0;
         virtual void closeOverlayWindows() = 0;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -54,7 +55,11 @@ public:
     void requestInputFocus(bool take) override { calls.push_back(std::string("requestInputFocus ") + (take ? "1" : "0")); }
     void setVisible(bool visible) override { calls.push_back(std::string("setVisible ") + (visible ? "1" : "0")); }
     void armDrag() override { calls.push_back("armDrag"); }
-    bool hasOverlayWindows() override { return !overlayWindows.empty(); }
+    bool showsOverlayWindowsOf(const std::string& viewName) override {
+        return !overlayWindows.empty() &&
+               std::all_of(overlayWindows.begin(), overlayWindows.end(),
+                           [&](const OverlayWindow& window) { return window.viewName == viewName; });
+    }
     int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) override {
         overlayWindows.push_back({nextOverlayId, region, viewName});
         return nextOverlayId++;

@@ -32,7 +32,7 @@ public:
     const std::shared_ptr<ModelsRenderer>& getModelsRenderer() const override { return renderer; }
     std::shared_ptr<OverlayWindow> createOverlayWindow() override { return nullptr; }
     void removeAllOverlayWindows() override { holders.clear(); }
-    bool hasOverlayWindows() const override { return !holders.empty(); }
+    bool showsOverlayWindowsOf(const std::string&) const override { return false; }
     std::shared_ptr<XpEnvironment> getEnvironment() const override { return environment; }
 
     std::shared_ptr<XpEnvironment> environment;

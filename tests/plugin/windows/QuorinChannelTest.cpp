@@ -281,6 +281,37 @@ TEST_F(QuorinChannelTest, OverlaysOnlyInInteriorViewsAndOneSetOfWindows) {
     EXPECT_EQ((*overlays->getRegions("Captain"))[0].id, window.overlayWindows[0].id);
 }
 
+// Another interior view's regions replace the open windows of the view before; the same view keeps
+// its one set.
+TEST_F(QuorinChannelTest, ASwitchOfInteriorViewShowsTheNewViewsOverlays) {
+    overlays->createOrUpdateRegion("Captain", 100, "Radio", 10, 300, 210, 100);
+    overlays->createOrUpdateRegion("First Officer", 101, "FMC", 1500, 500, 1700, 200);
+    overlays->createOrUpdateRegion("First Officer", 102, "Clock", 1710, 500, 1800, 400);
+    const auto openTitles = [&] {
+        Strings titles;
+        for (const auto& open : window.overlayWindows)
+            titles.push_back(open.viewName + ": " + open.region.title);
+        return titles;
+    };
+    struct Step {
+        const char* view;
+        Strings open;
+    };
+    const Step steps[] = {
+        {"Captain", {"Captain: Radio"}},
+        {"Captain", {"Captain: Radio"}},
+        {"First Officer", {"First Officer: FMC", "First Officer: Clock"}},
+        {"First Officer", {"First Officer: FMC", "First Officer: Clock"}},
+        {"Captain", {"Captain: Radio"}},
+        {"Cabin", {}},
+    };
+    for (const Step& step : steps) {
+        camera->setViewPoint(ViewingMode::interior, step.view, std::make_shared<InteriorViewPoint>());
+        receive(R"({"messageType":"manageOverlays","payload":{"enabled":true}})");
+        EXPECT_EQ(openTitles(), step.open) << step.view;
+    }
+}
+
 TEST_F(QuorinChannelTest, SmallRequests) {
     struct Case {
         std::string message;
