@@ -354,6 +354,14 @@ void Camera::setCustomAirportPresetsPath(const std::filesystem::path& folder) {
     cinemaController.setCustomAirportPresetsPath(folder);
 }
 
+CinemaCameraController::Sequences Camera::readAirportSequences(const std::filesystem::path& folder) {
+    return CinemaCameraController::readAirportSequences(folder);
+}
+
+void Camera::setAirportSequences(CinemaCameraController::Sequences sequences) noexcept {
+    cinemaController.setAirportSequences(std::move(sequences));
+}
+
 void Camera::setLightBeaconPosition(double latitude, double longitude, double height) {
     lightBeaconPosition = {latitude, longitude, height};
 }

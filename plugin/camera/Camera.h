@@ -103,6 +103,9 @@ public:
     // The current airport, from the main window's airport tracking.
     void setAirportPos(float latitude, float longitude, float elevation);
     void setCustomAirportPresetsPath(const std::filesystem::path& folder);
+    // setCustomAirportPresetsPath in two steps: the reading, which may raise, then the hand-over.
+    static CinemaCameraController::Sequences readAirportSequences(const std::filesystem::path& folder);
+    void setAirportSequences(CinemaCameraController::Sequences sequences) noexcept;
     void setLightBeaconPosition(double latitude, double longitude, double height);
     void setTowerPosition(double latitude, double longitude, double height);
     void setWindsockPositions(std::vector<GroundPosition> positions);

@@ -45,15 +45,18 @@ void CinemaCameraController::setCustomAirportPosition(double latitude, double lo
 }
 
 void CinemaCameraController::setCustomAirportPresetsPath(const fs::path& folder) {
+    setAirportSequences(readAirportSequences(folder));
+}
+
+CinemaCameraController::Sequences CinemaCameraController::readAirportSequences(const fs::path& folder) {
     std::error_code ec;
     [[maybe_unused]] const auto status = fs::status(folder, ec);
     if (ec) {
         if (!isMissing(ec))
             throw fs::filesystem_error("cannot read the status of the airport's presets folder", folder, ec);
-        airportSequences.clear();
-        return;
+        return {};
     }
-    loadSequences(folder, airportSequences);
+    return readSequences(folder);
 }
 
 void CinemaCameraController::setAircraftData(const std::string& id, const std::string& modelPath) {
@@ -154,10 +157,15 @@ ViewPoint CinemaCameraController::getInterpolatedViewPoint(const Sequences& sequ
 
 void CinemaCameraController::loadSequences(const fs::path& folder, Sequences& sequences) {
     sequences.clear();
-    sequences = readCinemaSequences(folder);
+    sequences = readSequences(folder);
+}
+
+CinemaCameraController::Sequences CinemaCameraController::readSequences(const fs::path& folder) {
+    Sequences sequences = readCinemaSequences(folder);
     if (sequences.empty())
         LogService::getInstance().log(LogService::error, kTag, "Could not found cinema sequences on path: {}",
                                       folder.string());
+    return sequences;
 }
 
 const CinemaCameraController::Sequences& CinemaCameraController::playedSequences() const {

@@ -44,8 +44,11 @@ public:
     void setEditPath(std::filesystem::path folder) { editPath = std::move(folder); }
     void setCustomAirportPosition(double latitude, double longitude, double elevation);
     // Loads the current airport's sequences from its custom presets folder; a missing folder clears
-    // them. Another status error raises std::filesystem::filesystem_error.
+    // them. Another status error raises std::filesystem::filesystem_error and keeps the ones before.
     void setCustomAirportPresetsPath(const std::filesystem::path& folder);
+    // The two halves of it: the reading, which may raise, and the hand-over, which does not.
+    static Sequences readAirportSequences(const std::filesystem::path& folder);
+    void setAirportSequences(Sequences sequences) noexcept { airportSequences = std::move(sequences); }
 
     // A new user aircraft: its model is built here, on the main thread, and its aerodrome reference
     // code is worked out on a thread of its own. The same id again changes nothing.
@@ -63,6 +66,7 @@ public:
     ViewPoint getInterpolatedViewPoint(const Sequences& sequences) const;
     // Fills the list from a folder of sequence files; an empty result is logged.
     void loadSequences(const std::filesystem::path& folder, Sequences& sequences);
+    static Sequences readSequences(const std::filesystem::path& folder);
 
     void update(float dt) override;
     // Enabling also asks for the aircraft's sequences to be loaded again.

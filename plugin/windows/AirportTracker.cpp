@@ -1,6 +1,7 @@
 #include "plugin/windows/AirportTracker.h"
 
 #include "framework/airport/AirportDb.h"
+#include "framework/core/logger/LogService.h"
 #include "framework/core/math/Angles.h"
 #include "framework/core/ppl/DataRef.h"
 #include "framework/core/util/PathComponent.h"
@@ -14,6 +15,9 @@
 namespace quorin {
 namespace {
 
+using yarlo::logger::LogService;
+
+constexpr const char* kTag = "quorin:airport";
 constexpr std::string_view kWuxFileName = "wux.xml";
 
 Camera::GroundPosition groundPosition(const yarlo::Coordinate& coordinate) {
@@ -52,6 +56,20 @@ std::filesystem::path AirportTracker::customPresetsFolder(const std::filesystem:
     return simulatorRoot / folder / "Quorin" / "presets";
 }
 
+// The new airport as the camera and the stores take it.
+struct AirportTracker::HandOver {
+    std::string icao;
+    bool isCustom = false;
+    std::vector<std::string> runwayNames;
+    std::vector<Camera::Runway> runways;
+    std::filesystem::path customFolder;
+    float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;
+    CinemaCameraController::Sequences cinemaSequences;
+    Camera::GroundPosition tower{0.0};
+    Camera::GroundPosition beacon{0.0};
+    std::vector<Camera::GroundPosition> windsocks;
+};
+
 void AirportTracker::update() {
     static PPL::DataRef<double> latRef("sim/flightmodel/position/latitude", PPL::ReadOnly);
     static PPL::DataRef<double> lonRef("sim/flightmodel/position/longitude", PPL::ReadOnly);
@@ -79,13 +97,24 @@ void AirportTracker::update() {
         icao == currentAirportIcao && (currentAirportIcao.empty() || isCustom == currentAirportCustom);
     if (sameAirport)
         return;
-    takeOver(*airport, isCustom);
+    try {
+        takeOver(gather(*airport, isCustom));
+        loggedFailure.clear();
+    } catch (const std::exception& e) {
+        // The airport before stays current; the next step looks again.
+        lastLatitude = kInvalidCoordinate;
+        std::string failure = icao + ": " + e.what();
+        if (failure != loggedFailure) {
+            LogService::getInstance().log(LogService::error, kTag, "Cannot take over the airport {}", failure);
+            loggedFailure = std::move(failure);
+        }
+    }
 }
 
-void AirportTracker::takeOver(const yarlo::Airport& airport, bool isCustom) {
-    const std::string icao = airport.getICAO();
-    std::vector<std::string> runwayNames;
-    std::vector<Camera::Runway> runways;
+AirportTracker::HandOver AirportTracker::gather(const yarlo::Airport& airport, bool isCustom) const {
+    HandOver next;
+    next.icao = airport.getICAO();
+    next.isCustom = isCustom;
     for (const auto& runway : airport.getRunways()) {
         const auto& codes = runway->getCode();
         const auto& ends = runway->getRunwayEndCoord();
@@ -93,36 +122,39 @@ void AirportTracker::takeOver(const yarlo::Airport& airport, bool isCustom) {
                                                                          {ends[1].first, ends[1].second});
         for (std::size_t end = 0; end < 2; ++end) {
             std::string name = "RWY" + codes[end];
-            runwayNames.push_back(name);
-            runways.push_back({std::move(name), headings[end], ends[end].first, ends[end].second});
+            next.runwayNames.push_back(name);
+            next.runways.push_back({std::move(name), headings[end], ends[end].first, ends[end].second});
         }
     }
-
-    const std::filesystem::path customFolder =
-        isCustom ? customPresetsFolder(simulatorRoot, airport.getWuxPath()) : std::filesystem::path{};
-
-    const auto latitude = static_cast<float>(airport.getLatitude());
-    const auto longitude = static_cast<float>(airport.getLongitude());
-    const auto elevation = static_cast<float>(airport.getElevation());
-    presets->loadAirport(icao, runwayNames, customFolder);
-    cinemaPresets->setAirportPosition(latitude, longitude, elevation);
-    camera->setAirportPos(latitude, longitude, elevation);
+    next.customFolder = isCustom ? customPresetsFolder(simulatorRoot, airport.getWuxPath()) : std::filesystem::path{};
+    next.latitude = static_cast<float>(airport.getLatitude());
+    next.longitude = static_cast<float>(airport.getLongitude());
+    next.elevation = static_cast<float>(airport.getElevation());
     // An ident that is not one plain name leads nowhere, so no folder is read for it.
-    camera->setCustomAirportPresetsPath(yarlo::util::isPlainPathComponent(icao) ? customFolder / icao
-                                                                               : std::filesystem::path{});
-    camera->setRunways(std::move(runways));
-    const auto tower = groundPosition(airport.getViewpoint());
-    camera->setTowerPosition(tower.x, tower.y, tower.z);
-    const auto beacon = groundPosition(airport.getLightBeacon());
-    camera->setLightBeaconPosition(beacon.x, beacon.y, beacon.z);
-    std::vector<Camera::GroundPosition> windsocks;
+    next.cinemaSequences = Camera::readAirportSequences(
+        yarlo::util::isPlainPathComponent(next.icao) ? next.customFolder / next.icao : std::filesystem::path{});
+    next.tower = groundPosition(airport.getViewpoint());
+    next.beacon = groundPosition(airport.getLightBeacon());
     for (const auto& windsock : airport.getWindsocks())
-        windsocks.push_back(groundPosition(*windsock));
-    camera->setWindsockPositions(std::move(windsocks));
+        next.windsocks.push_back(groundPosition(*windsock));
+    return next;
+}
+
+void AirportTracker::takeOver(HandOver&& next) {
+    // Nothing here reads the disk but the preset store, which logs its own failures and never raises.
+    presets->loadAirport(next.icao, next.runwayNames, next.customFolder);
+    cinemaPresets->setAirportPosition(next.latitude, next.longitude, next.elevation);
+    camera->setAirportPos(next.latitude, next.longitude, next.elevation);
+    camera->setAirportSequences(std::move(next.cinemaSequences));
+    camera->setRunways(std::move(next.runways));
+    camera->setTowerPosition(next.tower.x, next.tower.y, next.tower.z);
+    camera->setLightBeaconPosition(next.beacon.x, next.beacon.y, next.beacon.z);
+    camera->setWindsockPositions(std::move(next.windsocks));
+    // Current only once the UI has been told: a failure to tell it is tried again at the next step.
     if (onAirportChanged)
         onAirportChanged();
-    currentAirportIcao = icao;
-    currentAirportCustom = isCustom;
+    currentAirportIcao = next.icao;
+    currentAirportCustom = next.isCustom;
 }
 
 }  // namespace quorin

@@ -6,6 +6,11 @@
 // ident, runway views and scenery-pack presets folder to the preset store, and then the owner is
 // told that the menu structure changed.
 //
+// The hand-over is whole or not at all: everything that can fail (the scenery pack's folder of the
+// airport is read for its cinema sequences) is gathered first, and only then is anything handed
+// over. A failure is logged (once while it lasts), leaves the airport before as it was, and the next
+// step looks again.
+//
 // Main thread only.
 #include <filesystem>
 #include <functional>
@@ -52,7 +57,12 @@ public:
                                                      const std::string& wuxPath);
 
 private:
-    void takeOver(const yarlo::Airport& airport, bool isCustom);
+    struct HandOver;
+    // Everything the hand-over needs, read from the airport and the disk; raises when a folder cannot
+    // be read.
+    HandOver gather(const yarlo::Airport& airport, bool isCustom) const;
+    // Hands it to the camera and the stores, tells the owner and makes the airport the current one.
+    void takeOver(HandOver&& airport);
 
     std::shared_ptr<yarlo::AirportDb> airportDb;
     std::shared_ptr<Camera> camera;
@@ -65,6 +75,8 @@ private:
     double lastLongitude = kInvalidCoordinate;
     std::string currentAirportIcao;
     bool currentAirportCustom = false;
+    // The failure last logged, until a hand-over succeeds.
+    std::string loggedFailure;
 };
 
 }  // namespace quorin

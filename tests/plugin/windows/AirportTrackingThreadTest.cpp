@@ -261,3 +261,71 @@ TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
     EXPECT_NEAR(keyFrame.at("x").get<double>(), towerAt.x, 1.0);
     EXPECT_NEAR(keyFrame.at("z").get<double>(), towerAt.z, 1.0);
 }
+
+// A hand-over that cannot be completed (the custom pack's presets folder of the airport cannot be
+// examined: a symbolic-link loop) changes nothing: the airport before stays whole with its views,
+// tower, recording origin and menu, the failure is logged once, and the next tracking step tries
+// again without the aircraft moving.
+TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAgain) {
+    test::LogCapture log;
+    sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
+    sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
+    sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    const fs::path loop = sim.root / kPanshangerPack / "Quorin" / "presets" / "EGLG";
+    fs::create_directories(loop.parent_path());
+    fs::create_directory_symlink("EGLG", loop);
+    startDatabase("EGUW");
+    finishLoading();
+
+    placeAt(kEguwLatitude, kEguwLongitude);
+    tracker->update();
+    ASSERT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
+    const auto eguwTower = camera->generateWorldViewPoint("Tower");
+    const auto eguwRunway = camera->generateWorldViewPoint("RWY05");
+    const auto sameView = [](const std::shared_ptr<ViewPoint>& a, const std::shared_ptr<ViewPoint>& b) {
+        return a->x == b->x && a->y == b->y && a->z == b->z;
+    };
+
+    placeAt(51.8010, -0.1580);   // parked at Panshanger
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_NO_THROW(tracker->update());
+        EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
+        EXPECT_FALSE(tracker->isCurrentAirportCustom());
+        EXPECT_EQ(worldList(), (std::vector<std::string>{"Tower", "RWY05", "RWY23"}));
+        EXPECT_EQ(menuChanges, 1);
+        EXPECT_TRUE(sameView(camera->generateWorldViewPoint("Tower"), eguwTower));
+        EXPECT_TRUE(sameView(camera->generateWorldViewPoint("RWY05"), eguwRunway));
+        EXPECT_EQ(camera->generateWorldViewPoint("RWY11")->x, 0.0f) << "no runway of the new airport";
+    }
+    EXPECT_EQ(log.count("Cannot take over the airport EGLG"), 1u) << "logged once";
+    EXPECT_EQ(log.count("Too many levels of symbolic links"), 1u);
+
+    // The recorder still measures from Wattisham: a key frame at its reference point is at 0.
+    const auto eguw = airportDb->getAirport("EGUW");
+    const glm::dvec3 eguwReference = local(static_cast<float>(eguw->getLatitude()), static_cast<float>(eguw->getLongitude()),
+                                           static_cast<float>(eguw->getElevation()));
+    simctl::setSimulatorCamera({static_cast<float>(eguwReference.x), static_cast<float>(eguwReference.y),
+                                static_cast<float>(eguwReference.z), 0.0f, 0.0f, 0.0f, 1.0f});
+    simctl::frame();
+    ASSERT_TRUE(cinema->saveViewPoint(1));
+    const auto keyFrame = nlohmann::json::parse(test::readText(cinema->getTargetDir(false) / "cinema1-1.json"));
+    EXPECT_NEAR(keyFrame.at("x").get<double>(), 0.0, 1.0);
+    EXPECT_NEAR(keyFrame.at("z").get<double>(), 0.0, 1.0);
+
+    // Once the folder can be read, the next step takes Panshanger over, whole.
+    fs::remove(loop);
+    tracker->update();
+    EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGLG");
+    EXPECT_TRUE(tracker->isCurrentAirportCustom());
+    EXPECT_EQ(worldList(), (std::vector<std::string>{"Tower", "RWY11", "RWY29"}));
+    EXPECT_EQ(menuChanges, 2);
+    const auto eglg = airportDb->getAirport("EGLG");
+    const glm::dvec3 towerAt = local(51.79895459, -0.15434952, eglg->getElevation() + 6.56 * 0.3048) -
+                               local(static_cast<float>(eglg->getLatitude()), static_cast<float>(eglg->getLongitude()),
+                                     static_cast<float>(eglg->getElevation()));
+    const auto tower = camera->generateWorldViewPoint("Tower");
+    EXPECT_NEAR(tower->x, towerAt.x, 1.0);
+    EXPECT_NEAR(tower->z, towerAt.z, 1.0);
+    EXPECT_EQ(log.count("Cannot take over the airport"), 1u);
+}
