@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 extern char** environ;
 
 namespace yarlo::util {
 
-void launchExternalProgram(const std::filesystem::path& program) {
+std::error_code launchExternalProgram(const std::filesystem::path& program) {
     // Made absolute first: a relative path would otherwise be looked up from the new working folder.
     std::error_code ec;
     std::filesystem::path target = std::filesystem::absolute(program, ec);
@@ -16,10 +18,11 @@ void launchExternalProgram(const std::filesystem::path& program) {
         target = program;
     const std::filesystem::path folder = target.parent_path();
     if (!folder.empty() && chdir(folder.c_str()) != 0)
-        return;
+        return {errno, std::generic_category()};
     std::string path = target.string();
     char* const arguments[] = {path.data(), nullptr};
     execve(path.c_str(), arguments, environ);
+    return {errno, std::generic_category()};
 }
 
 void openUrlInBrowser(const std::string& url) {

@@ -3,6 +3,7 @@
 // bare file names, and starting other programs (always without a shell).
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace yarlo::util {
 
@@ -17,8 +18,9 @@ bool InternetCheck(const std::string& url, int timeoutMs);
 // The file name without any of its endings: backup.tar.gz gives backup.
 std::string GetRootFileStem(const std::filesystem::path& path);
 
-// Replaces the running process with the program, started in its own folder; returns only on failure.
-void launchExternalProgram(const std::filesystem::path& program);
+// Replaces the running process with the program, started in its own folder; returns only on failure,
+// with the reason.
+std::error_code launchExternalProgram(const std::filesystem::path& program);
 // Hands the URL to the desktop's opener and waits for it to end.
 void openUrlInBrowser(const std::string& url);
 

@@ -116,14 +116,15 @@ TEST_F(SystemProgramsTest, LaunchedProgramReplacesTheProcessInItsOwnFolder) {
     }
 }
 
-TEST_F(SystemProgramsTest, FailedLaunchReturnsInTheProgramsFolder) {
+TEST_F(SystemProgramsTest, FailedLaunchReturnsInTheProgramsFolderWithTheReason) {
     const auto end = runInChild([&] {
-        launchExternalProgram(temp / "bin" / "missing");
-        std::ofstream(temp / "out" / "returned") << std::filesystem::current_path().string();
+        const std::error_code reason = launchExternalProgram(temp / "bin" / "missing");
+        std::ofstream(temp / "out" / "returned") << std::filesystem::current_path().string() << '\n'
+                                                 << (reason == std::errc::no_such_file_or_directory);
         _exit(3);
     });
     EXPECT_TRUE(end.exitedWith(3)) << end.describe();
-    EXPECT_EQ(output("returned"), std::filesystem::canonical(temp / "bin").string());
+    EXPECT_EQ(output("returned"), std::filesystem::canonical(temp / "bin").string() + "\n1");
 }
 
 TEST(ClipboardWithoutDisplayTest, GetClipboardReturnsEmptyAtOnce) {
