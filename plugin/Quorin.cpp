@@ -110,7 +110,6 @@ void Quorin::onDisable() {
 }
 
 void Quorin::onStop() {
-    // The overlay windows hold the main window; they go first so that it can be released.
     removeAllOverlayWindows();
     airportDb.reset();
     mainWindow.reset();

@@ -60,13 +60,6 @@ MainWindow::~MainWindow() {
     engineChannel.reset();
 }
 
-void MainWindow::release(std::shared_ptr<MainWindow>& window) {
-    if (!window)
-        return;
-    window->application->removeAllOverlayWindows();
-    window.reset();
-}
-
 void MainWindow::update(float elapsed) {
     TavloRegionWindow::update(elapsed);
 

@@ -49,10 +49,6 @@ public:
                std::shared_ptr<yarlo::AirportDb> airportDb, std::shared_ptr<Overlays> overlays);
     ~MainWindow() override;
 
-    // Lets go of the application's main window at the stop: the overlay windows, which hold the main
-    // window, go first, so that the main window goes with its engine and the airport database's loader.
-    static void release(std::shared_ptr<MainWindow>& window);
-
     // The per-frame update, from the flight loop.
     void update(float elapsed) override;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window in the stand-in simulator, running the stand-in UI engine, with the real camera
-// and stores and an application object that keeps the overlay windows' holders.
+// and stores and an application object without renderer or overlay windows.
 #include "framework/core/env/XpEnvironment.h"
 #include "plugin/camera/CinemaPresets.h"
 #include "plugin/presets/Overlays.h"
@@ -25,19 +25,18 @@
 
 namespace quorin::test {
 
-// The application object's part: no renderer, overlay windows kept as plain holders.
+// The application object's part: no renderer and no overlay windows.
 class TestApplication : public MainWindowApplication {
 public:
     explicit TestApplication(std::shared_ptr<XpEnvironment> environment) : environment(std::move(environment)) {}
     const std::shared_ptr<ModelsRenderer>& getModelsRenderer() const override { return renderer; }
     std::shared_ptr<OverlayWindow> createOverlayWindow() override { return nullptr; }
-    void removeAllOverlayWindows() override { holders.clear(); }
+    void removeAllOverlayWindows() override {}
     bool showsOverlayWindowsOf(const std::string&) const override { return false; }
     std::shared_ptr<XpEnvironment> getEnvironment() const override { return environment; }
 
     std::shared_ptr<XpEnvironment> environment;
     std::shared_ptr<ModelsRenderer> renderer;
-    std::vector<std::shared_ptr<MainWindow>> holders;
 };
 
 inline std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -73,7 +72,6 @@ protected:
     }
 
     void TearDown() override {
-        application->holders.clear();
         window.reset();
         EXPECT_EQ(simctl::threadFaults(), 0);
     }

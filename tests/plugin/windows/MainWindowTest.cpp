@@ -117,12 +117,3 @@ TEST_F(MainWindowTest, SliderValueGoesToTheUiEveryFrameWhileAsked) {
     frame();
     EXPECT_TRUE(fromUi().empty());
 }
-
-TEST_F(MainWindowTest, ReleasingAtTheStopShutsTheEngineDownWithOverlayWindowsOpen) {
-    application->holders.push_back(window);   // an overlay window holds the main window
-    ASSERT_EQ(tavloctl::liveEngineCount(), 1u);
-    MainWindow::release(window);
-    EXPECT_FALSE(window);
-    EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
-    EXPECT_TRUE(application->holders.empty());
-}

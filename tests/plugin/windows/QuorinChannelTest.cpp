@@ -4,6 +4,7 @@
 #include "tests/plugin/windows/ChannelFixture.h"
 
 #include <simctl/camera.h>
+#include <tavlo/channels.h>
 
 #include <cmath>
 
@@ -329,7 +330,7 @@ TEST_F(QuorinChannelTest, SmallRequests) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         window.calls.clear();
-        EXPECT_TRUE(receive(cases[i].message, i + 1 == std::size(cases) ? "flutter/textinput" : "quorin").empty());
+        EXPECT_TRUE(receive(cases[i].message, i + 1 == std::size(cases) ? tavlo::textinput::kChannel : "quorin").empty());
         EXPECT_EQ(window.calls, cases[i].calls) << cases[i].message;
     }
     EXPECT_TRUE(takeSent().empty());
