@@ -78,7 +78,9 @@ void Quorin::onStart() {
     mainWindow = std::make_shared<MainWindow>(right - left, kMainWindowHeight, 0, tavloBundlePath, tavloIcuDtlPath,
                                               loadingImage, shared_from_this(), camera, presets, cinemaPresets,
                                               airportDb, overlays);
-    XPLMSetWindowGeometry(mainWindow->getXWindow(), 0, top - kMainWindowTopOffset, right, top - kMainWindowBottomOffset);
+    // Docked at the top of the screen, from its left edge (which need not be the desktop's origin).
+    XPLMSetWindowGeometry(mainWindow->getXWindow(), left, top - kMainWindowTopOffset, right,
+                          top - kMainWindowBottomOffset);
     XPLMSetWindowGravity(mainWindow->getXWindow(), 0, 1, 1, 1);
     mainWindow->setVisible(false);
 }

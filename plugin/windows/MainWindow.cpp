@@ -197,12 +197,6 @@ int MainWindow::openOverlayWindow(const Overlays::Region& area, const std::strin
 
 void MainWindow::closeOverlayWindows() { application->removeAllOverlayWindows(); }
 
-std::pair<int, int> MainWindow::getScreenSize() {
-    int width = 0, height = 0;
-    XPLMGetScreenSize(&width, &height);
-    return {width, height};
-}
-
 std::pair<int, int> MainWindow::getMouseLocation() {
     // Overlay regions are stored in global boxels, as the overlay windows' geometry.
     int x = 0, y = 0;

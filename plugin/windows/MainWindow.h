@@ -98,12 +98,11 @@ private:
     bool showsOverlayWindowsOf(const std::string& viewName) override;
     int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) override;
     void closeOverlayWindows() override;
-    std::pair<int, int> getScreenSize() override;
     std::pair<int, int> getMouseLocation() override;
     std::string getClipboard() override;
     void exitAndUpdate() override;
 
-    // The layout's surface.
+    // The layout's surface (the screen's bounds also serve the channel).
     MainWindowLayout::Rect getScreenBounds() override;
     MainWindowLayout::Rect getWindowGeometry() override;
     void placeWindow(const MainWindowLayout::Rect& geometry) override;

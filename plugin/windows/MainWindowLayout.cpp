@@ -43,21 +43,21 @@ void MainWindowLayout::updateWindowGeometry(bool onlyOnScreenChange) {
             return;
         screenWidth = w;
         screenHeight = h;
-        // Docked at the top again.
+        // Docked at the top again, from the screen's left edge.
         switch (layoutState) {
         case collapsed:
-            surface.placeWindow({0, st - topMargin, sr, st - topMargin - collapsedHeight});
+            surface.placeWindow({sl, st - topMargin, sr, st - topMargin - collapsedHeight});
             break;
         case expanded:
             surface.setRegion(centredContent(w));
-            surface.placeWindow({0, st - topMargin, w, st - topMargin - expandedHeight});
+            surface.placeWindow({sl, st - topMargin, sr, st - topMargin - expandedHeight});
             break;
         case worldView:
-            surface.setRegion({0, st - topMargin, sr, st - topMargin - collapsedHeight});
+            surface.setRegion({sl, st - topMargin, sr, st - topMargin - collapsedHeight});
             surface.placeWindow(fullScreen);
             break;
         case controlPanel:
-            surface.setRegion({c, st - topMargin, c + controlPanelWidth, st - topMargin - controlPanelHeight});
+            surface.setRegion({sl + c, st - topMargin, sl + c + controlPanelWidth, st - topMargin - controlPanelHeight});
             surface.placeWindow(fullScreen);
             break;
         }
@@ -80,16 +80,16 @@ void MainWindowLayout::updateWindowGeometry(bool onlyOnScreenChange) {
         break;
     case collapsed:
         if (previousLayoutState == worldView)
-            surface.placeWindow({rl, rt, rl + sr, rt - collapsedHeight});
+            surface.placeWindow({rl, rt, rl + w, rt - collapsedHeight});
         else
-            surface.placeWindow({wl, wt, wl + sr, wt - collapsedHeight});
+            surface.placeWindow({wl, wt, wl + w, wt - collapsedHeight});
         break;
     case worldView:
         if (previousLayoutState == expanded)
-            surface.setRegion({wl, wt, wl + sr, wt - collapsedHeight});
+            surface.setRegion({wl, wt, wl + w, wt - collapsedHeight});
         else if (previousLayoutState == controlPanel)
             // The panel's window covers the screen: the bar goes where the panel was dragged to.
-            surface.setRegion({rl - c, rt, rl - c + sr, rt - collapsedHeight});
+            surface.setRegion({rl - c, rt, rl - c + w, rt - collapsedHeight});
         else
             surface.setRegion({wl, wt, wr, wb});
         surface.placeWindow(fullScreen);

@@ -2,7 +2,8 @@
 // The main window's four layouts: a bar docked at the top of the screen, the expanded menu, the
 // world-view bar and the camera-control panel. The layout picks one from its flags and the camera's
 // state and places the simulator window and the engine region for it. A layout change keeps where
-// the user dragged the window or region; a change of the screen size docks everything at the top.
+// the user dragged the window or region; a change of the screen size docks everything at the top,
+// from the screen's left edge (the screen need not start at the desktop's origin).
 //
 // Main thread only.
 #include <array>

@@ -348,11 +348,12 @@ void QuorinChannel::dispatch(const std::string& type, const json& message, const
         const std::string name = payload.text("name");
         if (camera->getViewingMode() != ViewingMode::interior)
             return;
-        const auto [width, height] = host.getScreenSize();
+        // Centred on the screen, in global boxels as the overlay windows' geometry.
+        const auto [left, top, right, bottom] = host.getScreenBounds();
         Overlays::Region region;
         region.title = name;
-        region.left = static_cast<int>(static_cast<float>(width - 400) * 0.5f);
-        region.bottom = static_cast<int>(static_cast<float>(height - 400) * 0.5f);
+        region.left = left + static_cast<int>(static_cast<float>(right - left - 400) * 0.5f);
+        region.bottom = bottom + static_cast<int>(static_cast<float>(top - bottom - 400) * 0.5f);
         region.right = region.left + 400;
         region.top = region.bottom + 400;
         const std::string viewName = camera->getViewPointName();

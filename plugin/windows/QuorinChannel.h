@@ -54,8 +54,8 @@ public:
         // Opens an overlay window over the rectangle, titled and tied to the view; its id.
         virtual int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) = 0;
         virtual void closeOverlayWindows() = 0;
-        // The main screen's size in boxels.
-        virtual std::pair<int, int> getScreenSize() = 0;
+        // The main screen's bounds on the desktop (left, top, right, bottom) in global boxels.
+        virtual MainWindowLayout::Rect getScreenBounds() = 0;
         // The mouse position in the simulator's window coordinates.
         virtual std::pair<int, int> getMouseLocation() = 0;
         virtual std::string getClipboard() = 0;

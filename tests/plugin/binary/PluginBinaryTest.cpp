@@ -8,6 +8,7 @@
 #include <simctl/keys.h>
 #include <simctl/menus.h>
 #include <simctl/planes.h>
+#include <simctl/screen.h>
 #include <simctl/windows.h>
 #include <tavloctl/engine.h>
 
@@ -15,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +158,87 @@ TEST_F(PluginLifeTest, AStartRefusedBeforeAnyStoreIsMadeIsUndoneCleanly) {
     EXPECT_TRUE(simctl::windows().empty());
     EXPECT_EQ(tavloctl::liveEngineCount(), 0u);
     EXPECT_TRUE(contains(folder.logLines(), "Exception caught on XPluginStart:"));
+}
+
+// A refused enable (the key sniffer, its last step, cannot be registered) answers 0 and takes back what
+// it had set up: the Plugins-menu entry with its item, the flight loop and the command handlers. The
+// next enable works.
+TEST_F(PluginLifeTest, ARefusedEnableUndoesWhatItSetUpAndAnswersZero) {
+    ASSERT_TRUE(plugin->start());
+    simctl::setRecording(true);
+    simctl::throwOnNextCall("XPLMRegisterKeySniffer");
+    EXPECT_FALSE(plugin->enable());
+    EXPECT_EQ(simctl::countCalls("XPLMRegisterCommandHandler"), 33u) << "the enable got as far as the sniffer";
+    for (const auto& [made, released] : quorin::test::kRegistrations)
+        EXPECT_EQ(simctl::countCalls(made), simctl::countCalls(released)) << made;
+    EXPECT_EQ(simctl::keySnifferCount(), 0);
+    EXPECT_EQ(simctl::commandHandlerCount("Quorin/ToggleMainMenu"), 0);
+    EXPECT_EQ(simctl::commandHandlerCount("sim/view/default_view"), 0);
+    EXPECT_FALSE(simctl::clickMenuPath({"Quorin", "Show/Hide Main Menu"}));
+    const auto updatesBefore = simctl::countCalls("XPLMGetMouseLocationGlobal");
+    simctl::frame();
+    EXPECT_EQ(simctl::countCalls("XPLMGetMouseLocationGlobal"), updatesBefore) << "no flight loop runs";
+    const auto lines = folder.logLines();
+    EXPECT_TRUE(contains(lines, "[plugin:critical] Exception caught on XPluginEnable: XPLMRegisterKeySniffer failed (injected)"));
+    EXPECT_FALSE(contains(lines, "Quorin plugin enabled"));
+
+    ASSERT_TRUE(plugin->enable());
+    EXPECT_EQ(simctl::keySnifferCount(), 1);
+    EXPECT_EQ(simctl::commandHandlerCount("Quorin/ToggleMainMenu"), 1);
+    EXPECT_TRUE(simctl::clickMenuPath({"Quorin", "Show/Hide Main Menu"}));
+    plugin->disable();
+    plugin->stop();
+}
+
+// What the crash handler changed of the process: the handlers of its signals and the alternate stack.
+std::vector<std::string> crashHandlerState() {
+    std::vector<std::string> state;
+    for (const int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGINT, SIGILL, SIGTERM}) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        state.push_back(std::to_string(signal) + ": " +
+                        std::to_string(reinterpret_cast<std::uintptr_t>(action.sa_sigaction)) + " flags " +
+                        std::to_string(action.sa_flags));
+    }
+    stack_t stack{};
+    sigaltstack(nullptr, &stack);
+    state.push_back("alternate stack " + std::to_string(reinterpret_cast<std::uintptr_t>(stack.ss_sp)) + " flags " +
+                    std::to_string(stack.ss_flags));
+    return state;
+}
+
+// A start refused after the crash handler was registered (the next step fails) unregisters it again:
+// no signal is left to a handler of a plug-in that is unloaded next.
+TEST_F(PluginLifeTest, ARefusedStartRemovesTheCrashHandler) {
+    const auto before = crashHandlerState();
+    simctl::throwOnNextCall("XPLMEnableFeature");
+    EXPECT_FALSE(plugin->start());
+    EXPECT_EQ(crashHandlerState(), before);
+    plugin.reset();
+    EXPECT_EQ(crashHandlerState(), before);
+    const auto lines = folder.logLines();
+    EXPECT_TRUE(contains(lines, "[plugin:critical] Exception caught on XPluginStart: XPLMEnableFeature failed (injected)"));
+    EXPECT_NE(lines.back().find("End of log"), std::string::npos);
+}
+
+// On a screen away from the desktop's origin at a UI scale of 2, the main window starts hidden at the
+// top of that screen, from its left edge to its right.
+TEST_F(PluginLifeTest, TheMainWindowIsDockedAtTheTopOfAScreenAwayFromTheOrigin) {
+    simctl::setDesktopOrigin(2560, -360);
+    simctl::setUiScale(2.0f);
+    ASSERT_TRUE(plugin->start());
+    ASSERT_NE(mainWindow(), nullptr);
+    const auto placed = [&] {
+        const auto state = simctl::windowState(mainWindow());
+        return std::vector<int>{state.left, state.top, state.right, state.bottom};
+    };
+    EXPECT_EQ(placed(), (std::vector<int>{2560, 670, 4480, 570}));
+    EXPECT_FALSE(simctl::windowState(mainWindow()).visible);
+    ASSERT_TRUE(plugin->enable());
+    simctl::frame();
+    EXPECT_EQ(placed(), (std::vector<int>{2560, 670, 4480, 570})) << "the first frame docks it at the same place";
+    plugin->disable();
+    plugin->stop();
 }
 
 }  // namespace

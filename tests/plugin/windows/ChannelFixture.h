@@ -68,7 +68,6 @@ public:
         calls.push_back("closeOverlayWindows");
         overlayWindows.clear();
     }
-    std::pair<int, int> getScreenSize() override { return {screen[2] - screen[0], screen[1] - screen[3]}; }
     std::pair<int, int> getMouseLocation() override { return mouse; }
     std::string getClipboard() override { return clipboard; }
     void exitAndUpdate() override { calls.push_back("exitAndUpdate"); }

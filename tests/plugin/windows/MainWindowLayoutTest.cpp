@@ -172,3 +172,61 @@ TEST_F(MainWindowLayoutTest, MenuToggledDuringCameraControlDecidesTheLayoutAfter
     layout.updateFullScreen();
     EXPECT_EQ(layout.getLayoutState(), MainWindowLayout::collapsed);
 }
+
+// A screen left of the desktop's origin, from (-1366, 240) to (0, 1008): docking starts at its left
+// edge and widths are the screen's width, never its right bound.
+TEST_F(MainWindowLayoutTest, AScreenWhoseLeftEdgeIsNotZero) {
+    const Rect offsetScreen{-1366, 1008, 0, 240};
+    // c = (1366 - 600) / 2 = 383; the centred content starts at (1366 - 1010) / 2 = 178.
+    struct Docked {
+        State state;
+        Rect window, region;   // region {-1...} when unchanged
+    };
+    const Docked docked[] = {
+        {MainWindowLayout::collapsed, {-1366, 958, 0, 858}, {-1, -1, -1, -1}},
+        {MainWindowLayout::expanded, {-1366, 958, 0, 358}, {178, 600, 1188, 0}},
+        {MainWindowLayout::worldView, offsetScreen, {-1366, 958, 0, 858}},
+        {MainWindowLayout::controlPanel, offsetScreen, {-983, 958, -383, 778}},
+    };
+    for (const Docked& d : docked) {
+        MainWindowLayout fresh(screen);
+        screen.screen = {0, 1080, 1920, 0};
+        fresh.updateWindowGeometry(true);
+        enter(fresh, d.state);
+        screen.region = {-1, -1, -1, -1};
+        screen.screen = offsetScreen;
+        fresh.updateWindowGeometry(true);
+        EXPECT_EQ(screen.window, d.window) << d.state;
+        EXPECT_EQ(screen.region, d.region) << d.state;
+    }
+
+    // Changes of layout keep the dragged place and give the bar the screen's width.
+    struct Change {
+        State from, to;
+        Rect window, region;   // before
+        Rect placedWindow, placedRegion;
+    };
+    const Change changes[] = {
+        {MainWindowLayout::worldView, MainWindowLayout::collapsed, offsetScreen, {-1300, 900, 66, 800},
+         {-1300, 900, 66, 800}, {-1300, 900, 66, 800}},
+        {MainWindowLayout::expanded, MainWindowLayout::collapsed, {-1300, 900, 66, 300}, {178, 600, 1188, 0},
+         {-1300, 900, 66, 800}, {178, 600, 1188, 0}},
+        {MainWindowLayout::expanded, MainWindowLayout::worldView, {-1300, 900, 66, 300}, {178, 600, 1188, 0},
+         offsetScreen, {-1300, 900, 66, 800}},
+        {MainWindowLayout::controlPanel, MainWindowLayout::expanded, offsetScreen, {-900, 900, -300, 720},
+         {-1283, 900, 83, 300}, {178, 600, 1188, 0}},
+        {MainWindowLayout::expanded, MainWindowLayout::controlPanel, {-1300, 900, 66, 300}, {178, 600, 1188, 0},
+         offsetScreen, {-917, 900, -317, 720}},
+    };
+    screen.screen = offsetScreen;
+    for (const Change& c : changes) {
+        MainWindowLayout fresh(screen);
+        fresh.updateWindowGeometry(true);
+        enter(fresh, c.from);
+        screen.window = c.window;
+        screen.region = c.region;
+        enter(fresh, c.to);
+        EXPECT_EQ(screen.window, c.placedWindow) << c.from << " -> " << c.to;
+        EXPECT_EQ(screen.region, c.placedRegion) << c.from << " -> " << c.to;
+    }
+}

@@ -282,6 +282,29 @@ TEST_F(QuorinChannelTest, OverlaysOnlyInInteriorViewsAndOneSetOfWindows) {
     EXPECT_EQ((*overlays->getRegions("Captain"))[0].id, window.overlayWindows[0].id);
 }
 
+// A new overlay is centred on the screen, wherever the screen lies on the desktop (global boxels).
+TEST_F(QuorinChannelTest, ANewOverlayIsCentredOnTheScreen) {
+    camera->setViewPoint(ViewingMode::interior, "Captain", std::make_shared<InteriorViewPoint>());
+    struct Case {
+        MainWindowLayout::Rect screen;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {{0, 1080, 1920, 0}, 760, 740, 1160, 340},
+        {{-1366, 1008, 0, 240}, -883, 824, -483, 424},
+        {{2560, 1080, 4480, -360}, 3320, 560, 3720, 160},
+    };
+    for (const Case& c : cases) {
+        window.screen = c.screen;
+        window.overlayWindows.clear();
+        receive(R"({"messageType":"addOverlay","payload":{"name":"Radio"}})");
+        ASSERT_EQ(window.overlayWindows.size(), 1u);
+        const auto& region = window.overlayWindows[0].region;
+        EXPECT_EQ((std::vector<int>{region.left, region.top, region.right, region.bottom}),
+                  (std::vector<int>{c.left, c.top, c.right, c.bottom}));
+    }
+}
+
 // Another interior view's regions replace the open windows of the view before; the same view keeps
 // its one set.
 TEST_F(QuorinChannelTest, ASwitchOfInteriorViewShowsTheNewViewsOverlays) {
