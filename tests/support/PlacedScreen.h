@@ -95,6 +95,7 @@ protected:
     XPLMWindowID mouseDrag(int x, int y) const { return simctl::mouseDrag(gx(x), gy(y)); }
     XPLMWindowID mouseUp(int x, int y) const { return simctl::mouseUp(gx(x), gy(y)); }
     XPLMWindowID rightMouseDown(int x, int y) const { return simctl::rightMouseDown(gx(x), gy(y)); }
+    XPLMWindowID rightMouseDrag(int x, int y) const { return simctl::rightMouseDrag(gx(x), gy(y)); }
     XPLMWindowID rightMouseUp(int x, int y) const { return simctl::rightMouseUp(gx(x), gy(y)); }
     XPLMWindowID scrollWheel(int x, int y, int wheel, int clicks) const {
         return simctl::scrollWheel(gx(x), gy(y), wheel, clicks);

@@ -1,12 +1,14 @@
 #pragma once
 // The main window in the stand-in simulator, running the stand-in UI engine, with the real camera
-// and stores and an application object without renderer or overlay windows.
+// and stores and an application object without renderer or overlay windows, on each placement of the
+// screen (tests/support/PlacedScreen.h).
 #include "framework/core/env/XpEnvironment.h"
 #include "plugin/camera/CinemaPresets.h"
 #include "plugin/presets/Overlays.h"
 #include "plugin/presets/Presets.h"
 #include "plugin/windows/MainWindow.h"
 #include "tests/plugin/camera/SimAircraft.h"
+#include "tests/support/PlacedScreen.h"
 #include "tests/support/TempDir.h"
 
 #include <simctl/gl.h>
@@ -46,7 +48,7 @@ inline std::string readText(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public PlacedScreenTest {
 protected:
     void SetUp() override {
         simctl::reset();
@@ -57,7 +59,7 @@ protected:
         std::ofstream(pluginRoot() / "lin_x64" / "icudtl.dat") << "icu";
         simctl::setCurrentPlugin(simctl::addPlugin(
             {"Quorin", (pluginRoot() / "lin_x64" / "Quorin.xpl").string(), "tolvane.plugin.quorin", ""}));
-        simctl::setScreenSize(1920, 1080);
+        placeScreen(1920, 1080);
         placeAircraft({});
         environment = std::make_shared<XpEnvironment>();
         application = std::make_shared<TestApplication>(environment);
@@ -87,6 +89,12 @@ protected:
         tavloctl::flush(engine());
     }
 
+    // A message from the UI application, handled in the next frame.
+    void fromUiApplication(const std::string& json) {
+        tavloctl::sendJson(engine(), json);
+        frame();
+    }
+
     // What the UI application received on "quorin" since the last call.
     std::vector<std::string> fromUi() {
         tavloctl::flush(engine());
@@ -95,6 +103,9 @@ protected:
         seen = all.size();
         return fresh;
     }
+
+    // The main window's rectangle on the screen.
+    std::vector<int> placed() const { return geometry(window->getXWindow()); }
 
     TempDir dir{"quorin-main-window"};
     std::shared_ptr<XpEnvironment> environment;
