@@ -99,6 +99,7 @@ public:
     double getSliderValue(const std::string& id);
 
     void setCinemaMode(bool enabled, CinemaCameraController::EditMode editMode);
+    bool getCinemaMode() const { return cinemaMode; }
 
     // The current airport, from the main window's airport tracking.
     void setAirportPos(float latitude, float longitude, float elevation);

@@ -504,3 +504,147 @@ TEST_F(QuorinChannelTest, AFailedSaveOfNewPropertiesIsLogged) {
     EXPECT_EQ(nlohmann::json::parse(readFile(userPresets() / "EGLG" / "Tower.json")).at("viewType"), "free");
     EXPECT_EQ(log.linesWith("could not be saved").size(), 1u);
 }
+
+// What the requests do to the camera itself, not only what goes back to the UI application.
+TEST_F(QuorinChannelTest, OpeningTheMenuAndSelectingAViewStopTheCinema) {
+    writeFile(userPresets() / "b738" / "interior" / "Captain.json", R"({"x":0.5,"viewType":"static"})");
+    struct Case {
+        const char* message;
+        bool stops;
+    };
+    const Case cases[] = {
+        {R"({"messageType":"setMenuExtended"})", true},    // opens the menu
+        {R"({"messageType":"setMenuExtended"})", false},   // closes it
+        {R"({"messageType":"setCameraViewPoint","payload":{"viewingMode":"interior","name":"Captain"}})", true},
+        {R"({"messageType":"setCameraViewPoint","payload":{"viewingMode":"world","name":"Tower"}})", true},
+        {R"({"messageType":"setCameraViewPoint","payload":{"viewingMode":"interior","name":"Nobody"}})", false},
+        {R"({"messageType":"setUpdateFormEnabled","payload":{"enabled":true}})", false},
+    };
+    for (const Case& c : cases) {
+        camera->setCinemaMode(true, CinemaCameraController::play);
+        ASSERT_TRUE(camera->getCinemaMode());
+        takeSent();
+        receive(c.message);
+        EXPECT_EQ(camera->getCinemaMode(), !c.stops) << c.message;
+        EXPECT_EQ(takeSent(), c.stops ? Strings{R"({"messageType":"setCinemaMode","payload":{"enabled":false}})"} : Strings{})
+            << c.message;
+        camera->setCinemaMode(false, CinemaCameraController::play);
+    }
+}
+
+// "updatePosition" decides whether the saved view takes the edited camera's pose; the properties are
+// applied in every case.
+TEST_F(QuorinChannelTest, APoseUpdateTakesTheControllersPoseOnlyWhenAsked) {
+    struct Case {
+        const char* updatePosition;   // the member as written, empty when left out
+        float x, heading;
+    };
+    const Case cases[] = {{"", 7.0f, 10.0f}, {R"("updatePosition":false,)", 7.0f, 10.0f}, {R"("updatePosition":true,)", 3.0f, 45.0f}};
+    const fs::path file = userPresets() / "b738" / "exterior" / "Wing.json";
+    for (const Case& c : cases) {
+        writeFile(file, R"({"x":7,"heading":10,"viewType":"static"})");
+        camera->setControllerPosition({3.0f, 1.0f, 0.0f, 0.0f, 45.0f, 0.0f, 1.0f});
+        receive(std::string(R"({"messageType":"updateCameraViewPointProperties","payload":{"viewingMode":"exterior","name":"Wing",)") +
+                c.updatePosition + R"("properties":{"viewType":"cam","gimbal":{"levelHorizon":80,"levelRoll":60}}}})");
+        const auto saved = nlohmann::json::parse(readFile(file));
+        EXPECT_EQ(saved.at("x").get<float>(), c.x) << c.updatePosition;
+        EXPECT_EQ(saved.at("heading").get<float>(), c.heading) << c.updatePosition;
+        EXPECT_EQ(saved.at("viewType"), "cam") << c.updatePosition;
+        EXPECT_EQ(saved.at("gimbal").at("levelHorizon"), 80.0) << c.updatePosition;
+    }
+}
+
+// The cinema's edit mode as the UI names it: "world" previews the world-space recording through the
+// camera, "aircraft" the aircraft-space one through the pilot's head, anything else plays.
+TEST_F(QuorinChannelTest, TheCinemaEditModeIsKeptAsNamed) {
+    glm::dvec3 airport;
+    XPLMWorldToLocal(51.80f, -0.16f, 100.0f, &airport.x, &airport.y, &airport.z);
+    for (const auto space : {CinemaPresets::world, CinemaPresets::aircraft}) {
+        cinema->setSpace(space);
+        const float x = space == CinemaPresets::world ? 40.0f : 1.5f;
+        const double base = space == CinemaPresets::world ? airport.x : 0.0;
+        simctl::setSimulatorCamera({static_cast<float>(base + x), static_cast<float>(airport.y + 10.0),
+                                    static_cast<float>(airport.z), 0.0f, 0.0f, 0.0f, 1.0f});
+        simctl::frame();
+        ASSERT_TRUE(cinema->saveViewPoint(1));
+        ASSERT_TRUE(cinema->saveViewPoint(2));
+    }
+    struct Case {
+        const char* edit;
+        bool cameraControlled;
+        float headX;   // the pilot's head, 99 when untouched
+    };
+    const Case cases[] = {{"world", true, 99.0f}, {"aircraft", false, 1.5f}, {"play", false, 99.0f}, {"", false, 99.0f}};
+    for (const Case& c : cases) {
+        simctl::setFloat("sim/graphics/view/pilots_head_x", 99.0f);
+        receive(std::string(R"({"messageType":"setCinemaMode","payload":{"enabled":true,"edit":")") + c.edit + "\"}}");
+        frames(3);
+        EXPECT_TRUE(camera->getCinemaMode()) << c.edit;
+        EXPECT_EQ(simctl::cameraControlled(), c.cameraControlled) << c.edit;
+        if (c.cameraControlled) {
+            EXPECT_NEAR(simctl::drawnCamera().x, airport.x + 40.0, 1e-2) << c.edit;
+        }
+        EXPECT_NEAR(simctl::getFloat("sim/graphics/view/pilots_head_x"), c.headX, 1e-3) << c.edit;
+        receive(R"({"messageType":"setCinemaMode","payload":{"enabled":false,"edit":""}})");
+        EXPECT_FALSE(camera->getCinemaMode()) << c.edit;
+    }
+}
+
+// Overlay windows open for interior views only, whatever regions other views have.
+TEST_F(QuorinChannelTest, OverlayWindowsOpenOnlyInInteriorViews) {
+    for (const char* view : {"Tail", "Tower", "Captain"})
+        overlays->createOrUpdateRegion(view, 1, "Radio", 10, 300, 210, 100);
+    struct Case {
+        ViewingMode mode;
+        const char* view;
+        std::size_t windows;
+    };
+    const Case cases[] = {{ViewingMode::exterior, "Tail", 0}, {ViewingMode::world, "Tower", 0},
+                          {ViewingMode::interior, "Captain", 1}};
+    for (const Case& c : cases) {
+        std::shared_ptr<ViewPoint> vp = c.mode == ViewingMode::interior ? std::shared_ptr<ViewPoint>(std::make_shared<InteriorViewPoint>())
+                                        : c.mode == ViewingMode::exterior ? std::shared_ptr<ViewPoint>(std::make_shared<ExteriorViewPoint>())
+                                                                          : std::shared_ptr<ViewPoint>(std::make_shared<WorldViewPoint>());
+        camera->setViewPoint(c.mode, c.view, vp);
+        receive(R"({"messageType":"manageOverlays","payload":{"enabled":true}})");
+        EXPECT_EQ(window.overlayWindows.size(), c.windows) << c.view;
+    }
+}
+
+// The reply for an exterior view holds the exterior view's own values, its effect settings included.
+TEST_F(QuorinChannelTest, TheReplyForAnExteriorViewHoldsItsValues) {
+    auto wing = std::make_shared<ExteriorViewPoint>();
+    wing->x = -12.5f, wing->y = 2.25f, wing->z = 4.0f;
+    wing->heading = 80.0f, wing->pitch = -7.5f, wing->roll = 1.5f, wing->zoom = 1.25f;
+    wing->viewType = ExteriorViewPoint::cam;
+    wing->levelHorizon = 20.0f, wing->levelRoll = 70.0f;
+    ASSERT_TRUE(presets->saveViewPoint(ViewingMode::exterior, wing, "Wing", "b738", "EGLG"));
+    const auto replies = receive(R"({"messageType":"getCameraViewPoint","payload":{"viewingMode":"exterior","name":"Wing"}})");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(replies[0]), (nlohmann::json{{"result", *wing}}));
+    EXPECT_EQ(nlohmann::json::parse(replies[0]).at("result").at("viewType"), "cam");
+}
+
+// The overlay view command asks for the view named by the first region under the mouse; a region
+// without a title names none.
+TEST_F(QuorinChannelTest, ARegionWithoutATitleActivatesNoView) {
+    camera->setViewPoint(ViewingMode::interior, "Captain", std::make_shared<InteriorViewPoint>());
+    overlays->createOrUpdateRegion("Captain", 1, "", 100, 500, 300, 300);
+    overlays->createOrUpdateRegion("Captain", 2, "Radio", 250, 500, 400, 300);
+    struct Case {
+        std::pair<int, int> mouse;
+        Strings sent;
+    };
+    const Case cases[] = {
+        {{150, 400}, {}},
+        {{260, 400}, {}},   // in both: the first, untitled, decides
+        {{350, 400}, {R"({"messageType":"updateCameraViewPoint","payload":{"name":"Radio","viewingMode":"Interior"}})"}},
+        {{400, 300}, {R"({"messageType":"updateCameraViewPoint","payload":{"name":"Radio","viewingMode":"Interior"}})"}},
+        {{401, 300}, {}},
+    };
+    for (const Case& c : cases) {
+        window.mouse = c.mouse;
+        channel->activateOverlayView();
+        EXPECT_EQ(takeSent(), c.sent) << c.mouse.first << ", " << c.mouse.second;
+    }
+}
