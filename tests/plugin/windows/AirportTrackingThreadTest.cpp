@@ -329,3 +329,105 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
     EXPECT_NEAR(tower->z, towerAt.z, 1.0);
     EXPECT_EQ(log.count("Cannot take over the airport"), 1u);
 }
+
+// Each runway end's view stands 30 m to the left of that end, seen along its own heading (towards the
+// other end), so the two ends of one runway look from opposite sides.
+TEST_F(AirportTracking, EachRunwayEndsViewStandsLeftOfItsOwnHeading) {
+    sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
+    sim.writePackList({SimulatorFolder::kDefaultPack});
+    startDatabase("EGUW");
+    finishLoading();
+    placeAt(kEguwLatitude, kEguwLongitude);
+    tracker->update();
+    ASSERT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
+
+    const auto eguw = airportDb->getAirport("EGUW");
+    const double elevation = eguw->getElevation();
+    const glm::dvec3 reference = local(static_cast<float>(eguw->getLatitude()), static_cast<float>(eguw->getLongitude()),
+                                       static_cast<float>(elevation));
+    struct End {
+        const char* name;
+        double latitude, longitude;
+        double otherLatitude, otherLongitude;
+    };
+    const End ends[] = {{"RWY05", 52.11973655, 0.94232453, 52.13431100, 0.96853100},
+                        {"RWY23", 52.13431100, 0.96853100, 52.11973655, 0.94232453}};
+    for (const End& end : ends) {
+        const glm::dvec3 at = local(end.latitude, end.longitude, elevation) - reference;
+        const glm::dvec3 along = local(end.otherLatitude, end.otherLongitude, elevation) - reference - at;
+        const glm::dvec2 forward = glm::normalize(glm::dvec2(along.x, along.z));
+        const glm::dvec2 left(forward.y, -forward.x);   // x east, z south
+        const auto view = camera->generateWorldViewPoint(end.name);
+        const glm::dvec2 offset(view->x - at.x, view->z - at.z);
+        EXPECT_NEAR(glm::dot(offset, left), 30.0, 1.0) << end.name;
+        EXPECT_NEAR(glm::dot(offset, forward), 0.0, 1.0) << end.name;
+    }
+}
+
+// Airports without a tower: the tower view stands at the beacon, else over the middle of the
+// windsocks; each comes from the airport's own rows.
+TEST_F(AirportTracking, WithoutATowerTheBeaconOrTheWindsocksPlaceTheTowerView) {
+    sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
+    sim.writePackList({SimulatorFolder::kDefaultPack});
+    startDatabase("95F");
+    finishLoading();
+    struct Case {
+        const char* icao;
+        double latitude, longitude;   // where the aircraft is: on the first runway end
+        double viewLatitude, viewLongitude;
+    };
+    const Case cases[] = {
+        // Beacon (18) and a windsock (19): the beacon.
+        {"95F", 36.28930898, -96.46261808, 36.28127042, -96.46280544},
+        // Two windsocks, no beacon: the middle of the two.
+        {"5WI4", 45.08493758, -87.67944903, (45.08515390 + 45.07759386) / 2, (-87.67902435 - 87.67952115) / 2},
+    };
+    for (const Case& c : cases) {
+        // The local frame near the airport, so that heights do not tilt into the ground plane.
+        simctl::setLocalReference(c.latitude, c.longitude);
+        placeAt(c.latitude, c.longitude);
+        tracker->update();
+        ASSERT_EQ(tracker->getCurrentAirportIcao(), c.icao);
+        const auto airport = airportDb->getAirport(c.icao);
+        const double elevation = static_cast<float>(airport->getElevation());
+        const glm::dvec3 expected =
+            local(c.viewLatitude, c.viewLongitude, elevation) -
+            local(static_cast<float>(airport->getLatitude()), static_cast<float>(airport->getLongitude()), elevation);
+        const auto tower = camera->generateWorldViewPoint("Tower");
+        EXPECT_NEAR(tower->x, expected.x, 1.0) << c.icao;
+        EXPECT_NEAR(tower->z, expected.z, 1.0) << c.icao;
+    }
+}
+
+// A custom airport's cinema sequences are read from its pack's presets folder of its own ident, and
+// play while the aircraft is on the ground there.
+TEST_F(AirportTracking, TheCinemaSequencesOfACustomAirportComeFromItsIdentsFolder) {
+    sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
+    sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
+    sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    const fs::path presetsFolder = sim.root / kPanshangerPack / "Quorin" / "presets";
+    test::writeText(presetsFolder / "EGLG" / "cinema1-1.json", R"({"x":25,"y":40,"z":-60,"heading":90})");
+    test::writeText(presetsFolder / "EGLG" / "cinema1-2.json", R"({"x":25,"y":40,"z":-60,"heading":90})");
+    // Another airport's sequence beside it, and one in the presets folder itself: neither is this one's.
+    test::writeText(presetsFolder / "EGUW" / "cinema1-1.json", R"({"x":-900,"y":40,"z":0})");
+    test::writeText(presetsFolder / "EGUW" / "cinema1-2.json", R"({"x":-900,"y":40,"z":0})");
+    test::writeText(presetsFolder / "cinema1-1.json", R"({"x":-500,"y":40,"z":0})");
+    test::writeText(presetsFolder / "cinema1-2.json", R"({"x":-500,"y":40,"z":0})");
+    startDatabase("EGLG");
+    finishLoading();
+    placeAt(51.8010, -0.1580);
+    tracker->update();
+    ASSERT_TRUE(tracker->isCurrentAirportCustom());
+
+    simctl::setInt("sim/flightmodel/failures/onground_any", 1);
+    camera->setCinemaMode(true, CinemaCameraController::play);
+    EXPECT_TRUE(simctl::cameraControlled()) << "the airport's sequences play";
+    camera->update(0.01f);
+    simctl::frame();
+    const auto eglg = airportDb->getAirport("EGLG");
+    const glm::dvec3 expected = local(static_cast<float>(eglg->getLatitude()), static_cast<float>(eglg->getLongitude()),
+                                      static_cast<float>(eglg->getElevation()) + 40.0);
+    EXPECT_NEAR(simctl::drawnCamera().x, expected.x + 25.0, 0.1);
+    EXPECT_NEAR(simctl::drawnCamera().z, expected.z - 60.0, 0.1);
+    camera->setCinemaMode(false, CinemaCameraController::play);
+}
