@@ -86,7 +86,7 @@ void Quorin::onStart() {
 }
 
 void Quorin::onEnable() {
-    if (utilities::checkForUpdates(environment->getPluginRootPath()))
+    if (utilities::checkForUpdates(environment->getPluginRootPath(), updateAddresses))
         mainWindow->setUpdateAvailable();
     std::weak_ptr<Quorin> self = weak_from_this();
     yarlo::XpSystemService::getInstance().createMenuItem(

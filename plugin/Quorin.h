@@ -4,6 +4,7 @@
 // right order of creation, registration and release.
 #include "framework/core/XpPluginBase.h"
 #include "framework/core/env/XpEnvironment.h"
+#include "plugin/update/UpdateCheck.h"
 #include "plugin/windows/MainWindowApplication.h"
 
 #include <XPLMProcessing.h>
@@ -55,6 +56,9 @@ public:
     void onCameraTakeOver();
     void onAirportDbFinishedLoading();
 
+    // Where the update check of each enable asks: the build's own servers unless set otherwise.
+    void setUpdateAddresses(utilities::UpdateAddresses addresses) { updateAddresses = std::move(addresses); }
+
     void registerFlightLoop();
     void unregisterFlightLoop();
     void registerCommandHandlers();
@@ -78,6 +82,7 @@ private:
     std::vector<std::shared_ptr<OverlayWindow>> overlayWindows;
     std::shared_ptr<Overlays> overlays;
     std::shared_ptr<ModelsRenderer> modelsRenderer;
+    utilities::UpdateAddresses updateAddresses = utilities::defaultUpdateAddresses();
     bool commandsRegistered = false;
     bool snifferRegistered = false;
 };
