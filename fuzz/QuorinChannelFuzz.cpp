@@ -38,13 +38,15 @@ public:
     void requestInputFocus(bool) override { calls.emplace_back("requestInputFocus"); }
     void setVisible(bool) override { calls.emplace_back("setVisible"); }
     void armDrag() override { calls.emplace_back("armDrag"); }
-    bool hasOverlayWindows() override { return !overlayWindows.empty(); }
-    int openOverlayWindow(const Overlays::Region& region, const std::string&) override {
+    bool showsOverlayWindowsOf(const std::string& viewName) override {
+        return !overlayWindows.empty() && overlaysView == viewName;
+    }
+    int openOverlayWindow(const Overlays::Region& region, const std::string& viewName) override {
         overlayWindows.push_back(region);
+        overlaysView = viewName;
         return static_cast<int>(overlayWindows.size());
     }
     void closeOverlayWindows() override { overlayWindows.clear(); }
-    std::pair<int, int> getScreenSize() override { return {1920, 1080}; }
     std::pair<int, int> getMouseLocation() override { return {600, 800}; }
     std::string getClipboard() override { return "clip\xff"; }
     void exitAndUpdate() override { calls.emplace_back("exitAndUpdate"); }
@@ -63,6 +65,7 @@ public:
     std::vector<std::string> sent;
     std::vector<std::string> calls;
     std::vector<Overlays::Region> overlayWindows;
+    std::string overlaysView;
     MainWindowLayout::Rect window{0, 1030, 1920, 930};
     MainWindowLayout::Rect region{0, 0, 0, 0};
     std::string aircraftId = "A321";

@@ -35,7 +35,7 @@ public:
     const std::shared_ptr<quorin::ModelsRenderer>& getModelsRenderer() const override { return renderer; }
     std::shared_ptr<quorin::OverlayWindow> createOverlayWindow() override { return nullptr; }
     void removeAllOverlayWindows() override {}
-    bool hasOverlayWindows() const override { return false; }
+    bool showsOverlayWindowsOf(const std::string&) const override { return false; }
     std::shared_ptr<XpEnvironment> getEnvironment() const override { return environment; }
 
     std::shared_ptr<XpEnvironment> environment;

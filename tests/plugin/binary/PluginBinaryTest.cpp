@@ -196,9 +196,10 @@ std::vector<std::string> crashHandlerState() {
     for (const int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGINT, SIGILL, SIGTERM}) {
         struct sigaction action {};
         sigaction(signal, nullptr, &action);
+        // The C library may add flags of its own when a handler is set back.
         state.push_back(std::to_string(signal) + ": " +
                         std::to_string(reinterpret_cast<std::uintptr_t>(action.sa_sigaction)) + " flags " +
-                        std::to_string(action.sa_flags));
+                        std::to_string(action.sa_flags & (SA_SIGINFO | SA_ONSTACK)));
     }
     stack_t stack{};
     sigaltstack(nullptr, &stack);
