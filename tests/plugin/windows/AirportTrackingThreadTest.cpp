@@ -103,6 +103,31 @@ protected:
 
     std::vector<std::string> worldList() const { return presets->getJson().at("World").get<std::vector<std::string>>(); }
 
+    // The aircraft at a place, and the tracking step of that frame.
+    void trackAt(double latitude, double longitude) {
+        placeAt(latitude, longitude);
+        tracker->update();
+    }
+
+    // The 32 real default airports alone.
+    void useDefaultAirports() {
+        sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
+        sim.writePackList({SimulatorFolder::kDefaultPack});
+    }
+    // The default airports with Panshanger among them, and Panshanger's own custom pack.
+    void usePanshangerPack() {
+        sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
+        sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
+        sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    }
+
+    // The airport's reference point in the local frame, `height` metres above its elevation, from the
+    // single-precision position the camera is given.
+    static glm::dvec3 referenceOf(const yarlo::Airport& airport, double height = 0.0) {
+        return local(static_cast<float>(airport.getLatitude()), static_cast<float>(airport.getLongitude()),
+                     static_cast<float>(airport.getElevation()) + height);
+    }
+
     SimulatorFolder sim;
     std::shared_ptr<XpEnvironment> environment;
     std::shared_ptr<Camera> camera;
@@ -136,8 +161,7 @@ TEST_F(AirportTracking, LooksUpOnTheFirstFrameAndAfterEachMoveOfOneTenthDegree) 
     };
     std::size_t lookups = 0;
     for (const Move& move : moves) {
-        placeAt(move.latitude, move.longitude);
-        tracker->update();
+        trackAt(move.latitude, move.longitude);
         const std::size_t now = simctl::countCalls("XPLMFindNavAid");
         EXPECT_EQ(now - lookups, move.looksUp ? 1u : 0u) << move.latitude << ", " << move.longitude;
         lookups = now;
@@ -148,8 +172,7 @@ TEST_F(AirportTracking, LooksUpOnTheFirstFrameAndAfterEachMoveOfOneTenthDegree) 
 }
 
 TEST_F(AirportTracking, RunwayEndsBecomeWorldViewsInFileOrder) {
-    sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack});
+    useDefaultAirports();
     startDatabase("KBJC");
     finishLoading();
     struct Case {
@@ -164,25 +187,20 @@ TEST_F(AirportTracking, RunwayEndsBecomeWorldViewsInFileOrder) {
     };
     int expectedChanges = 0;
     for (const Case& c : cases) {
-        placeAt(c.latitude, c.longitude);
-        tracker->update();
+        trackAt(c.latitude, c.longitude);
         EXPECT_EQ(tracker->getCurrentAirportIcao(), c.icao);
         EXPECT_FALSE(tracker->isCurrentAirportCustom());
         EXPECT_EQ(worldList(), c.world) << c.icao;
         EXPECT_EQ(menuChanges, ++expectedChanges) << c.icao;
     }
     // Back at Wattisham after a lookup within the same airport: nothing is handed over again.
-    placeAt(kEguwLatitude, kEguwLongitude);
-    tracker->update();
-    placeAt(kEguwLatitude + 0.1, kEguwLongitude);
-    tracker->update();
+    trackAt(kEguwLatitude, kEguwLongitude);
+    trackAt(kEguwLatitude + 0.1, kEguwLongitude);
     EXPECT_EQ(menuChanges, expectedChanges + 1);
 }
 
 TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
-    sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
-    sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    usePanshangerPack();
     // A view saved in the pack's own presets folder for Panshanger.
     test::writeText(sim.root / kPanshangerPack / "Quorin" / "presets" / "EGLG" / "Overhead.json",
                     R"({"x":10,"y":300,"z":-20,"heading":90,"pitch":-80,"roll":0,"zoom":1,"viewType":"fixed"})");
@@ -193,8 +211,7 @@ TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
 
     // Parked at Panshanger while only the default airports are in: the default airport of that ident.
     startDatabase("EGLG");
-    placeAt(51.8010, -0.1580);
-    tracker->update();
+    trackAt(51.8010, -0.1580);
     EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGLG");
     EXPECT_FALSE(tracker->isCurrentAirportCustom());
     EXPECT_EQ(worldList(), (std::vector<std::string>{"Tower", "RWY11", "RWY29"}));
@@ -218,8 +235,7 @@ TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
     std::vector<std::string> seen{tracker->getCurrentAirportIcao()};
     for (int i = 1; i <= frames; ++i) {
         const double t = static_cast<double>(i) / frames;
-        placeAt(51.8010 + t * (kEguwLatitude - 51.8010), -0.1580 + t * (kEguwLongitude + 0.1580));
-        tracker->update();
+        trackAt(51.8010 + t * (kEguwLatitude - 51.8010), -0.1580 + t * (kEguwLongitude + 0.1580));
         if (tracker->getCurrentAirportIcao() != seen.back())
             seen.push_back(tracker->getCurrentAirportIcao());
     }
@@ -231,8 +247,7 @@ TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
 
     // The camera places Wattisham's views from the file's positions, relative to its reference point.
     const auto eguw = airportDb->getAirport("EGUW");
-    const glm::dvec3 reference = local(static_cast<float>(eguw->getLatitude()), static_cast<float>(eguw->getLongitude()),
-                                       static_cast<float>(eguw->getElevation()));
+    const glm::dvec3 reference = referenceOf(*eguw);
     // The tower row gives its height in feet.
     const auto tower = camera->generateWorldViewPoint("Tower");
     const glm::dvec3 towerAt = local(52.12361858, 0.95804947, eguw->getElevation() + 29.53 * 0.3048) - reference;
@@ -268,17 +283,14 @@ TEST_F(AirportTracking, FlightFromACustomPackToADefaultAirport) {
 // again without the aircraft moving.
 TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAgain) {
     test::LogCapture log;
-    sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
-    sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    usePanshangerPack();
     const fs::path loop = sim.root / kPanshangerPack / "Quorin" / "presets" / "EGLG";
     fs::create_directories(loop.parent_path());
     fs::create_directory_symlink("EGLG", loop);
     startDatabase("EGUW");
     finishLoading();
 
-    placeAt(kEguwLatitude, kEguwLongitude);
-    tracker->update();
+    trackAt(kEguwLatitude, kEguwLongitude);
     ASSERT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
     const auto eguwTower = camera->generateWorldViewPoint("Tower");
     const auto eguwRunway = camera->generateWorldViewPoint("RWY05");
@@ -303,8 +315,7 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
 
     // The recorder still measures from Wattisham: a key frame at its reference point is at 0.
     const auto eguw = airportDb->getAirport("EGUW");
-    const glm::dvec3 eguwReference = local(static_cast<float>(eguw->getLatitude()), static_cast<float>(eguw->getLongitude()),
-                                           static_cast<float>(eguw->getElevation()));
+    const glm::dvec3 eguwReference = referenceOf(*eguw);
     simctl::setSimulatorCamera({static_cast<float>(eguwReference.x), static_cast<float>(eguwReference.y),
                                 static_cast<float>(eguwReference.z), 0.0f, 0.0f, 0.0f, 1.0f});
     simctl::frame();
@@ -322,8 +333,7 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
     EXPECT_EQ(menuChanges, 2);
     const auto eglg = airportDb->getAirport("EGLG");
     const glm::dvec3 towerAt = local(51.79895459, -0.15434952, eglg->getElevation() + 6.56 * 0.3048) -
-                               local(static_cast<float>(eglg->getLatitude()), static_cast<float>(eglg->getLongitude()),
-                                     static_cast<float>(eglg->getElevation()));
+                               referenceOf(*eglg);
     const auto tower = camera->generateWorldViewPoint("Tower");
     EXPECT_NEAR(tower->x, towerAt.x, 1.0);
     EXPECT_NEAR(tower->z, towerAt.z, 1.0);
@@ -333,18 +343,15 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
 // Each runway end's view stands 30 m to the left of that end, seen along its own heading (towards the
 // other end), so the two ends of one runway look from opposite sides.
 TEST_F(AirportTracking, EachRunwayEndsViewStandsLeftOfItsOwnHeading) {
-    sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack});
+    useDefaultAirports();
     startDatabase("EGUW");
     finishLoading();
-    placeAt(kEguwLatitude, kEguwLongitude);
-    tracker->update();
+    trackAt(kEguwLatitude, kEguwLongitude);
     ASSERT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
 
     const auto eguw = airportDb->getAirport("EGUW");
     const double elevation = eguw->getElevation();
-    const glm::dvec3 reference = local(static_cast<float>(eguw->getLatitude()), static_cast<float>(eguw->getLongitude()),
-                                       static_cast<float>(elevation));
+    const glm::dvec3 reference = referenceOf(*eguw);
     struct End {
         const char* name;
         double latitude, longitude;
@@ -367,8 +374,7 @@ TEST_F(AirportTracking, EachRunwayEndsViewStandsLeftOfItsOwnHeading) {
 // Airports without a tower: the tower view stands at the beacon, else over the middle of the
 // windsocks; each comes from the airport's own rows.
 TEST_F(AirportTracking, WithoutATowerTheBeaconOrTheWindsocksPlaceTheTowerView) {
-    sim.copyPack(SimulatorFolder::kDefaultPack, test::realData("apt/multi32-test_apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack});
+    useDefaultAirports();
     startDatabase("95F");
     finishLoading();
     struct Case {
@@ -385,14 +391,11 @@ TEST_F(AirportTracking, WithoutATowerTheBeaconOrTheWindsocksPlaceTheTowerView) {
     for (const Case& c : cases) {
         // The local frame near the airport, so that heights do not tilt into the ground plane.
         simctl::setLocalReference(c.latitude, c.longitude);
-        placeAt(c.latitude, c.longitude);
-        tracker->update();
+        trackAt(c.latitude, c.longitude);
         ASSERT_EQ(tracker->getCurrentAirportIcao(), c.icao);
         const auto airport = airportDb->getAirport(c.icao);
-        const double elevation = static_cast<float>(airport->getElevation());
         const glm::dvec3 expected =
-            local(c.viewLatitude, c.viewLongitude, elevation) -
-            local(static_cast<float>(airport->getLatitude()), static_cast<float>(airport->getLongitude()), elevation);
+            local(c.viewLatitude, c.viewLongitude, static_cast<float>(airport->getElevation())) - referenceOf(*airport);
         const auto tower = camera->generateWorldViewPoint("Tower");
         EXPECT_NEAR(tower->x, expected.x, 1.0) << c.icao;
         EXPECT_NEAR(tower->z, expected.z, 1.0) << c.icao;
@@ -402,9 +405,7 @@ TEST_F(AirportTracking, WithoutATowerTheBeaconOrTheWindsocksPlaceTheTowerView) {
 // A custom airport's cinema sequences are read from its pack's presets folder of its own ident, and
 // play while the aircraft is on the ground there.
 TEST_F(AirportTracking, TheCinemaSequencesOfACustomAirportComeFromItsIdentsFolder) {
-    sim.writePack(SimulatorFolder::kDefaultPack, defaultAirportsWithPanshanger());
-    sim.copyPack(kPanshangerPack, test::realData("apt/EGLG-apt.dat"));
-    sim.writePackList({SimulatorFolder::kDefaultPack, kPanshangerPack});
+    usePanshangerPack();
     const fs::path presetsFolder = sim.root / kPanshangerPack / "Quorin" / "presets";
     test::writeText(presetsFolder / "EGLG" / "cinema1-1.json", R"({"x":25,"y":40,"z":-60,"heading":90})");
     test::writeText(presetsFolder / "EGLG" / "cinema1-2.json", R"({"x":25,"y":40,"z":-60,"heading":90})");
@@ -415,8 +416,7 @@ TEST_F(AirportTracking, TheCinemaSequencesOfACustomAirportComeFromItsIdentsFolde
     test::writeText(presetsFolder / "cinema1-2.json", R"({"x":-500,"y":40,"z":0})");
     startDatabase("EGLG");
     finishLoading();
-    placeAt(51.8010, -0.1580);
-    tracker->update();
+    trackAt(51.8010, -0.1580);
     ASSERT_TRUE(tracker->isCurrentAirportCustom());
 
     simctl::setInt("sim/flightmodel/failures/onground_any", 1);
@@ -425,8 +425,7 @@ TEST_F(AirportTracking, TheCinemaSequencesOfACustomAirportComeFromItsIdentsFolde
     camera->update(0.01f);
     simctl::frame();
     const auto eglg = airportDb->getAirport("EGLG");
-    const glm::dvec3 expected = local(static_cast<float>(eglg->getLatitude()), static_cast<float>(eglg->getLongitude()),
-                                      static_cast<float>(eglg->getElevation()) + 40.0);
+    const glm::dvec3 expected = referenceOf(*eglg, 40.0);
     EXPECT_NEAR(simctl::drawnCamera().x, expected.x + 25.0, 0.1);
     EXPECT_NEAR(simctl::drawnCamera().z, expected.z - 60.0, 0.1);
     camera->setCinemaMode(false, CinemaCameraController::play);
