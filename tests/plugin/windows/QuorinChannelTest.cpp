@@ -648,3 +648,62 @@ TEST_F(QuorinChannelTest, ARegionWithoutATitleActivatesNoView) {
         EXPECT_EQ(takeSent(), c.sent) << c.mouse.first << ", " << c.mouse.second;
     }
 }
+
+// The UI's thumbsticks and sliders move the edited camera (a world pose heading north, level): the left
+// stick walks and strafes, the right one turns, the right slider lifts.
+TEST_F(QuorinChannelTest, ThumbsticksAndSlidersMoveTheEditedCamera) {
+    receive(R"({"messageType":"setCameraControlEnabled","payload":{"enabled":true,"actionCam":false,"selectedMode":"World"}})");
+    struct Case {
+        const char* message;
+        const char* rest;   // the message that puts the control back at rest
+        int x, y, z, heading, pitch;
+    };
+    const Case cases[] = {
+        {R"({"messageType":"setThumbControlValues","payload":{"id":"left","horizontal":1,"vertical":0}})",
+         R"({"messageType":"setThumbControlValues","payload":{"id":"left","horizontal":0,"vertical":0}})", 1, 0, 0, 0, 0},
+        {R"({"messageType":"setThumbControlValues","payload":{"id":"left","horizontal":0,"vertical":-1}})",
+         R"({"messageType":"setThumbControlValues","payload":{"id":"left","horizontal":0,"vertical":0}})", 0, 0, -1, 0, 0},
+        {R"({"messageType":"setThumbControlValues","payload":{"id":"right","horizontal":-1,"vertical":0}})",
+         R"({"messageType":"setThumbControlValues","payload":{"id":"right","horizontal":0,"vertical":0}})", 0, 0, 0, -1, 0},
+        {R"({"messageType":"setThumbControlValues","payload":{"id":"right","horizontal":0,"vertical":-1}})",
+         R"({"messageType":"setThumbControlValues","payload":{"id":"right","horizontal":0,"vertical":0}})", 0, 0, 0, 0, 1},
+        {R"({"messageType":"setSliderControlValue","payload":{"id":"right","value":100}})",
+         R"({"messageType":"setSliderControlValue","payload":{"id":"right","value":50}})", 0, 1, 0, 0, 0},
+        {R"({"messageType":"setThumbControlValues","payload":{"id":"middle","horizontal":1,"vertical":1}})",
+         R"({"messageType":"setThumbControlValues","payload":{"id":"middle","horizontal":0,"vertical":0}})", 0, 0, 0, 0, 0},
+    };
+    const auto sign = [](double delta) { return delta > 1e-4 ? 1 : delta < -1e-4 ? -1 : 0; };
+    for (const Case& c : cases) {
+        camera->setControllerPosition({0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+        const auto before = camera->getControllerPosition();
+        receive(c.message);
+        frames(10);
+        const auto after = camera->getControllerPosition();
+        EXPECT_EQ((std::vector<int>{sign(after.x - before.x), sign(after.y - before.y), sign(after.z - before.z),
+                                    sign(after.heading - before.heading), sign(after.pitch - before.pitch)}),
+                  (std::vector<int>{c.x, c.y, c.z, c.heading, c.pitch}))
+            << c.message;
+        receive(c.rest);
+        frames(1);
+        const auto rest = camera->getControllerPosition();
+        frames(5);
+        EXPECT_EQ(camera->getControllerPosition().x, rest.x) << c.rest;
+        EXPECT_EQ(camera->getControllerPosition().y, rest.y) << c.rest;
+        EXPECT_EQ(camera->getControllerPosition().heading, rest.heading) << c.rest;
+    }
+}
+
+// The recording's space as the UI names it: "world" exactly, anything else the aircraft's.
+TEST_F(QuorinChannelTest, TheCinemaSpaceDecidesWhereTheKeyFrameGoes) {
+    struct Case {
+        const char* space;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"world", "wrld"}, Case{"aircraft", "acft"}, Case{"World", "acft"}, Case{"", "acft"}}) {
+        fs::remove_all(cinemaFolder());
+        receive(std::string(R"({"messageType":"setCinemaSpace","payload":{"space":")") + c.space + "\"}}");
+        receive(R"({"messageType":"saveCinemaSlot","payload":{"index":2}})");
+        EXPECT_EQ(filesUnder(cinemaFolder()).count(std::string(c.folder) + "/cinema1-2.json"), 1u) << c.space;
+        EXPECT_EQ(filesUnder(cinemaFolder()).size(), 1u) << c.space;
+    }
+}
