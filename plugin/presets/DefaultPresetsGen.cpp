@@ -27,7 +27,7 @@ ViewPoint pose(float x, float y, float z, float heading) {
 }  // namespace
 
 bool DefaultPresetsGen::saveView(ViewingMode mode, const std::string& name, ViewPoint viewPoint) {
-    if (!yarlo::util::isPlainPathComponent(aircraftId) || !yarlo::util::isPlainPathComponent(name)) {
+    if (!yarlo::util::isPortableFileName(aircraftId) || !yarlo::util::isPortableFileName(name)) {
         LogService::getInstance().log(LogService::warn, kTag, "Refused the preset \"{}\" of the aircraft \"{}\"", name,
                                       aircraftId);
         return false;

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using yarlo::logger::LogService;
 using yarlo::util::isPlainPathComponent;
+using yarlo::util::isPortableFileName;
 
 constexpr const char* kTag = "quorin:presets";
 constexpr const char* kTower = "Tower";
@@ -47,6 +48,22 @@ ViewingMode modeOfSecondLevel(const std::string& secondLevel) {
     if (secondLevel == "exterior")
         return ViewingMode::exterior;
     return secondLevel.empty() ? ViewingMode::world : ViewingMode::notSet;
+}
+
+// Whether the entries of `relative` under `root` that do not exist yet, the ones a write would make,
+// have names that every system can store. Entries that exist are kept as this system stored them.
+bool madeNamesArePortable(const fs::path& root, const fs::path& relative) {
+    fs::path at = root;
+    for (const auto& part : relative) {
+        at /= part;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(at, ec)) && !isPortableFileName(part.string())) {
+            LogService::getInstance().log(LogService::warn, kTag, "Refused to make \"{}\": not every system can store it",
+                                          part.string());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -180,7 +197,7 @@ bool Presets::saveViewPoint(ViewingMode mode, const std::shared_ptr<ViewPoint>& 
                             const std::string& aircraftId, const std::string& airportId) {
     try {
         const auto relativeFile = presetPath(mode, name, aircraftId, airportId);
-        if (!relativeFile)
+        if (!relativeFile || !madeNamesArePortable(userPresetsPath, *relativeFile))
             return false;
         const auto text = viewPoint ? presetFileText(mode, *viewPoint) : std::nullopt;
         if (!text) {
@@ -275,7 +292,8 @@ bool Presets::renameViewPoint(ViewingMode mode, const std::string& aircraftId, c
     try {
         const auto oldFile = presetPath(mode, oldName, aircraftId, airportId);
         const auto newFile = presetPath(mode, newName, aircraftId, airportId);
-        if (!oldFile || !newFile || !fs::exists(userPresetsPath / *oldFile))
+        if (!oldFile || !newFile || !fs::exists(userPresetsPath / *oldFile) ||
+            !madeNamesArePortable(userPresetsPath, *newFile))
             return false;
         std::error_code ec;
         fs::rename(userPresetsPath / *oldFile, userPresetsPath / *newFile, ec);

@@ -36,6 +36,15 @@ bool isWindowsDeviceName(std::string_view name) {
 }  // namespace
 
 bool isPlainPathComponent(std::string_view name) {
+#ifdef _WIN32
+    return isPortableFileName(name);
+#else
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+#endif
+}
+
+bool isPortableFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..")
         return false;
     if (name.find_first_of(std::string_view("/\\<>:\"|?*")) != std::string_view::npos)

@@ -84,8 +84,9 @@ TEST(PathComponent, OnlyOnePlainComponentPasses) {
         EXPECT_EQ(yarlo::util::isPlainPathComponent(name), plain) << name;
 }
 
-// A name that one of the two systems cannot store is refused on both, so that presets stay portable.
-TEST(PathComponent, NamesThatCannotBeFileNamesOnWindowsAreRefusedEverywhere) {
+// Names that another system cannot store are plain here (files of such names can exist and be read),
+// but not portable: none is made.
+TEST(PathComponent, NamesThatWindowsCannotStoreAreNotPortable) {
     const std::vector<std::pair<std::string, bool>> cases{
         {"C:evil", false},       {"a:b", false},          {"view?", false},     {"a*b", false},
         {"a<b", false},          {"a>b", false},          {"a|b", false},       {"say \"hi\"", false},
@@ -97,6 +98,11 @@ TEST(PathComponent, NamesThatCannotBeFileNamesOnWindowsAreRefusedEverywhere) {
         {"CONSOLE", true},       {"COM10", true},         {"LPT", true},        {"NULL", true},
         {"my CON", true},        {"AUXiliary view", true}, {"B737-800", true},  {"Caf\xc3\xa9", true},
     };
-    for (const auto& [name, plain] : cases)
-        EXPECT_EQ(yarlo::util::isPlainPathComponent(name), plain) << name;
+    for (const auto& [name, portable] : cases) {
+        EXPECT_EQ(yarlo::util::isPortableFileName(name), portable) << name;
+        EXPECT_TRUE(yarlo::util::isPlainPathComponent(name)) << name;
+    }
+    // What is not plain is not portable either.
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "a/b", "a\\b", std::string("a\0b", 3)})
+        EXPECT_FALSE(yarlo::util::isPortableFileName(name)) << name;
 }

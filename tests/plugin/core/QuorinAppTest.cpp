@@ -67,14 +67,18 @@ TEST_F(QuorinAppTest, ALoadedAircraftIsTakenOverStepByStep) {
     EXPECT_FALSE(mainWindow()->getLayout().isWorldViewSelected());
     EXPECT_EQ(mainWindow()->getLayout().getLayoutState(), quorin::MainWindowLayout::collapsed);
 
-    // An aircraft file whose name cannot name a folder on every system: no presets for it.
-    for (const char* name : {"CON.acf", "b7:38.acf"}) {
-        simctl::setUserAircraftModel(dir.path() / "X-Plane" / "Aircraft" / name);
+    // An aircraft file whose name cannot name one folder: no presets for it. Names that only another
+    // system cannot store are ids like any other here.
+    simctl::setUserAircraftModel(dir.path() / "X-Plane" / "Aircraft" / "b7\\38.acf");
+    app->onAircraftLoaded();
+    EXPECT_EQ(mainWindow()->getAircraftId(), "");
+    EXPECT_EQ(sent(), Strings{R"({"messageType":"menuStructure","payload":{"Exterior":[],"Interior":[],"World":[]}})"});
+    EXPECT_EQ(log.with("cannot name a folder; no presets are used for it").size(), 1u);
+    for (const char* id : {"CON", "b7:38"}) {
+        simctl::setUserAircraftModel(dir.path() / "X-Plane" / "Aircraft" / (std::string(id) + ".acf"));
         app->onAircraftLoaded();
-        EXPECT_EQ(mainWindow()->getAircraftId(), "") << name;
-        EXPECT_EQ(sent(), Strings{R"({"messageType":"menuStructure","payload":{"Exterior":[],"Interior":[],"World":[]}})"});
+        EXPECT_EQ(mainWindow()->getAircraftId(), id);
     }
-    EXPECT_EQ(log.with("cannot name a folder; no presets are used for it").size(), 2u);
 }
 
 // The update check of each enable: the UI application offers the update only when the manifest names a

@@ -1,13 +1,11 @@
 #include "plugin/presets/Presets.h"
 
 #include "tests/plugin/presets/stores/StoreTestSupport.h"
+#include "tests/support/FileOpens.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <map>
@@ -43,37 +41,6 @@ protected:
 };
 
 float xOf(const std::shared_ptr<ViewPoint>& viewPoint) { return viewPoint ? viewPoint->x : -1.0f; }
-
-// Counts how often each file of the watched folders is opened (inotify reports every open).
-class FileOpens {
-public:
-    explicit FileOpens(const std::vector<fs::path>& folders) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        for (const auto& folder : folders)
-            watched_[inotify_add_watch(fd_, folder.c_str(), IN_OPEN)] = folder;
-    }
-    ~FileOpens() { close(fd_); }
-    FileOpens(const FileOpens&) = delete;
-    FileOpens& operator=(const FileOpens&) = delete;
-
-    // Openings of each file since the last call.
-    std::map<fs::path, int> take() {
-        std::map<fs::path, int> opens;
-        alignas(inotify_event) char buffer[16384];
-        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0 && !(event->mask & IN_ISDIR))
-                    ++opens[watched_[event->wd] / event->name];
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return opens;
-    }
-
-private:
-    int fd_;
-    std::map<int, fs::path> watched_;
-};
 
 }  // namespace
 
@@ -252,6 +219,47 @@ TEST_F(PresetsTest, SavingAndRemovingUserCopies) {
     EXPECT_EQ(presets.getViewPoint(ViewingMode::interior, "Mine", "A321", ""), nullptr);
 }
 
+// Files that this system stores under names another system cannot hold (saved here earlier) are listed,
+// read, updated and removed like any other; a new file or folder gets only a name that every system
+// can store.
+TEST_F(PresetsTest, StoredNamesAreKeptAndOnlyPortableNamesAreMade) {
+    LogCapture log;
+    put(user(), "A321/interior", "Final: 27L", presetWithX(3));
+    put(user(), "b7:38/interior", "Pilot", presetWithX(4));
+    put(user(), "EGLL", "Gate <5>", presetWithX(5));
+    presets.loadAircraft("A321");
+    EXPECT_EQ(*presets.getList(ViewingMode::interior), Names{"Final: 27L"});
+    EXPECT_EQ(xOf(presets.getViewPoint(ViewingMode::interior, "Final: 27L", "A321", "")), 3.0f);
+    presets.loadAircraft("b7:38");
+    EXPECT_EQ(*presets.getList(ViewingMode::interior), Names{"Pilot"});
+    presets.loadAirport("EGLL", {}, fs::path());
+    EXPECT_EQ(*presets.getList(ViewingMode::world), (Names{"Tower", "Gate <5>"}));
+    EXPECT_EQ(xOf(presets.getViewPoint(ViewingMode::world, "Gate <5>", "", "EGLL")), 5.0f);
+
+    auto interior = std::make_shared<InteriorViewPoint>();
+    interior->x = 7.0f;
+    // Updating a stored view makes no name.
+    EXPECT_TRUE(presets.saveViewPoint(ViewingMode::interior, interior, "Final: 27L", "A321", ""));
+    EXPECT_EQ(xOf(presets.getViewPoint(ViewingMode::interior, "Final: 27L", "A321", "")), 7.0f);
+    EXPECT_TRUE(presets.saveViewPoint(ViewingMode::interior, interior, "Left", "b7:38", ""));
+    // New names are refused: views, an aircraft's folder, an airport's folder, and a rename.
+    for (const char* name : {"Final: 09R", "CON", "lpt1.txt", "a?b", "tab\tname"})
+        EXPECT_FALSE(presets.saveViewPoint(ViewingMode::interior, interior, name, "A321", "")) << name;
+    EXPECT_FALSE(presets.saveViewPoint(ViewingMode::interior, interior, "Pilot", "b7:39", ""));
+    EXPECT_FALSE(presets.saveViewPoint(ViewingMode::world, std::make_shared<WorldViewPoint>(), "Gate", "", "K:JFK"));
+    EXPECT_FALSE(presets.renameViewPoint(ViewingMode::interior, "A321", "", "Final: 27L", "Final: 09R"));
+    EXPECT_EQ(entryNames(user()), (std::set<std::string>{"A321", "b7:38", "EGLL"}));
+    EXPECT_EQ(entryNames(user() / "A321" / "interior"), std::set<std::string>{"Final: 27L.json"});
+    EXPECT_EQ(entryNames(user() / "b7:38" / "interior"), (std::set<std::string>{"Left.json", "Pilot.json"}));
+    EXPECT_TRUE(log.contains("Refused to make \"Final: 09R.json\""));
+    EXPECT_TRUE(log.contains("Refused to make \"b7:39\""));
+
+    EXPECT_TRUE(presets.renameViewPoint(ViewingMode::interior, "A321", "", "Final: 27L", "Final 27L"));
+    EXPECT_TRUE(presets.removeViewPoint(ViewingMode::interior, "Final 27L", "A321", ""));
+    EXPECT_TRUE(presets.removeViewPoint(ViewingMode::interior, "Pilot", "b7:38", ""));
+    EXPECT_TRUE(entryNames(user() / "A321" / "interior").empty());
+}
+
 TEST_F(PresetsTest, CheckIsUserPresetCountsAnyEntry) {
     fs::create_directories(user() / "A321" / "interior" / "Odd.json");
     put(shipped(), "A321/interior", "Shipped", presetWithX(1));
@@ -311,7 +319,8 @@ TEST_F(PresetsTest, UnsafeNamesAndIdsAreRefusedEverywhere) {
     put(user(), "A321/interior", "Pilot", presetWithX(1));
     auto interior = std::make_shared<InteriorViewPoint>();
     auto world = std::make_shared<WorldViewPoint>();
-    // Also the names that Windows cannot store: a drive-relative name and device names.
+    // Also the names that Windows cannot store (a drive-relative name, device names): no such file exists
+    // here, and none is made.
     const std::vector<std::string> unsafe{"",    ".",        "..",   "../..", "a/b",   "a\\b",   "/tmp",
                                           std::string("a\0b", 3), "C:tmp", "CON", "nul.json", "COM1", "a?b"};
     for (const auto& bad : unsafe) {
