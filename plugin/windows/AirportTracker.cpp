@@ -9,6 +9,8 @@
 #include "plugin/camera/CinemaPresets.h"
 #include "plugin/presets/Presets.h"
 
+#include <XPLMProcessing.h>
+
 #include <utility>
 #include <vector>
 
@@ -79,11 +81,13 @@ void AirportTracker::update() {
     if (lastLatitude != kInvalidCoordinate) {
         const double dlat = latitude - lastLatitude;
         const double dlon = longitude - lastLongitude;
-        if (dlat * dlat + dlon * dlon < kMovementThreshold)
+        const bool moved = dlat * dlat + dlon * dlon >= kMovementThreshold;
+        if (!moved && !(retryAt && XPLMGetElapsedTime() >= *retryAt))
             return;
     }
     lastLatitude = latitude;
     lastLongitude = longitude;
+    retryAt.reset();
 
     if (!airportDb)
         return;
@@ -101,8 +105,8 @@ void AirportTracker::update() {
         takeOver(gather(*airport, isCustom));
         loggedFailure.clear();
     } catch (const std::exception& e) {
-        // The airport before stays current; the next step looks again.
-        lastLatitude = kInvalidCoordinate;
+        // The airport before stays current; the hand-over is tried again after a move or a second.
+        retryAt = XPLMGetElapsedTime() + kRetryInterval;
         std::string failure = icao + ": " + e.what();
         if (failure != loggedFailure) {
             LogService::getInstance().log(LogService::error, kTag, "Cannot take over the airport {}", failure);

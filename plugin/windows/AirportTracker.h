@@ -8,13 +8,14 @@
 //
 // The hand-over is whole or not at all: everything that can fail (the scenery pack's folder of the
 // airport is read for its cinema sequences) is gathered first, and only then is anything handed
-// over. A failure is logged (once while it lasts), leaves the airport before as it was, and the next
-// step looks again.
+// over. A failure is logged (once while it lasts) and leaves the airport before as it was; it is tried
+// again after the next move of 0.1 degree, or after a second where the aircraft stands.
 //
 // Main thread only.
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace yarlo {
@@ -34,6 +35,8 @@ public:
     static constexpr double kInvalidCoordinate = 1000.0;
     // The squared flat distance in degrees that the aircraft must move before the next lookup.
     static constexpr double kMovementThreshold = 0.1 * 0.1;
+    // Seconds of the simulator's clock after which a failed hand-over is tried again without a move.
+    static constexpr float kRetryInterval = 1.0f;
 
     AirportTracker(std::shared_ptr<yarlo::AirportDb> airportDb, std::shared_ptr<Camera> camera,
                    std::shared_ptr<Presets> presets, std::shared_ptr<CinemaPresets> cinemaPresets,
@@ -77,6 +80,8 @@ private:
     bool currentAirportCustom = false;
     // The failure last logged, until a hand-over succeeds.
     std::string loggedFailure;
+    // When a failed hand-over is due to be tried again; none while nothing has failed.
+    std::optional<float> retryAt;
 };
 
 }  // namespace quorin

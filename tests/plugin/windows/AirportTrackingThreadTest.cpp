@@ -6,6 +6,7 @@
 #include "plugin/presets/Presets.h"
 #include "plugin/windows/AirportTracker.h"
 #include "tests/framework/airport/SimulatorFolder.h"
+#include "tests/support/FileOpens.h"
 
 #include <XPLMGraphics.h>
 #include <simctl/camera.h>
@@ -324,8 +325,9 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
     EXPECT_NEAR(keyFrame.at("x").get<double>(), 0.0, 1.0);
     EXPECT_NEAR(keyFrame.at("z").get<double>(), 0.0, 1.0);
 
-    // Once the folder can be read, the next step takes Panshanger over, whole.
+    // Once the folder can be read, the next try takes Panshanger over, whole.
     fs::remove(loop);
+    simctl::advance(AirportTracker::kRetryInterval);
     tracker->update();
     EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGLG");
     EXPECT_TRUE(tracker->isCurrentAirportCustom());
@@ -338,6 +340,45 @@ TEST_F(AirportTracking, AFailedHandOverKeepsThePreviousAirportWholeAndIsTriedAga
     EXPECT_NEAR(tower->x, towerAt.x, 1.0);
     EXPECT_NEAR(tower->z, towerAt.z, 1.0);
     EXPECT_EQ(log.count("Cannot take over the airport"), 1u);
+}
+
+// While a hand-over keeps failing, the pack's folder is read again after each move of 0.1 degree or
+// once a second where the aircraft stands, not every frame.
+TEST_F(AirportTracking, AFailedHandOverIsTriedAgainAfterAMoveOrASecond) {
+    test::LogCapture log;
+    usePanshangerPack();
+    // A readable sequence duration, and a key frame whose status cannot be read.
+    const fs::path sequences = sim.root / kPanshangerPack / "Quorin" / "presets" / "EGLG";
+    fs::create_directories(sequences);
+    test::writeText(sequences / "cinema1-data.json", R"({"duration": 4.0})");
+    fs::create_symlink("cinema1-1.json", sequences / "cinema1-1.json");
+    startDatabase("EGUW");
+    finishLoading();
+    trackAt(kEguwLatitude, kEguwLongitude);
+    ASSERT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
+
+    test::FileOpens opens({sequences});
+    // Frames of 1/60 s, each placing the aircraft `step` degrees north of Panshanger's apron on every
+    // other frame; the tries counted by the openings of the sequence's duration file.
+    const auto triesOver = [&](int frames, double step) {
+        for (int i = 0; i < frames; ++i) {
+            simctl::frame();
+            trackAt(51.8010 + (i % 2 == 0 ? step : 0.0), -0.1580);
+        }
+        return opens.take()[sequences / "cinema1-data.json"];
+    };
+    simctl::setFramePeriod(1.0 / 60.0);
+    EXPECT_EQ(triesOver(1, 0.0), 1);
+    EXPECT_EQ(triesOver(30, 0.0), 0) << "within the second";
+    EXPECT_EQ(triesOver(300, 0.0), 5) << "once a second";
+    EXPECT_EQ(triesOver(4, 0.15), 4) << "after each move";
+    EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGUW");
+    EXPECT_EQ(log.count("Cannot take over the airport EGLG"), 1u) << "logged once";
+
+    fs::remove(sequences / "cinema1-1.json");
+    EXPECT_EQ(triesOver(61, 0.0), 1);
+    EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGLG");
+    EXPECT_EQ(triesOver(300, 0.0), 0) << "nothing to try again";
 }
 
 // Each runway end's view stands 30 m to the left of that end, seen along its own heading (towards the
