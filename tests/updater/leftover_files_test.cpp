@@ -61,6 +61,7 @@ TEST(LeftoverTemporaryFiles, OnlyTheNamesThatReplacementsGive) {
 // What a killed update leaves in the plug-in folder is gone when the updater starts; nothing else is.
 TEST(LeftoverTemporaryFiles, RemovedUnderThePluginRootAtStart) {
   PluginFolder folder;
+  folder.writeConfig("http://127.0.0.1:9/versions.json");
   folder.writeVersion(3, "1.0.3");
   folder.writeLibrary("lib3");
   const fs::path root = folder.pluginRoot();
@@ -97,6 +98,7 @@ TEST(LeftoverTemporaryFiles, RemovedUnderThePluginRootAtStart) {
 // and a link of that name, stay.
 TEST(LeftoverTemporaryFiles, TheArchiveInTheWorkingFolderIsRemovedAtStart) {
   PluginFolder folder;
+  folder.writeConfig("http://127.0.0.1:9/versions.json");
   writeFile(folder.working() / "update.zip", "part of an archive");
   writeFile(folder.pluginRoot() / "update.zip", "not the download");
   writeFile(folder.plugins() / "Other" / "update.zip", "not ours");
@@ -112,6 +114,35 @@ TEST(LeftoverTemporaryFiles, TheArchiveInTheWorkingFolderIsRemovedAtStart) {
   Updater again({}, {}, folder.base(), options);
   EXPECT_TRUE(fs::is_symlink(folder.working() / "update.zip"));
   EXPECT_EQ(readFile(folder.plugins() / "Other" / "update.zip"), "not ours");
+}
+
+// Started by hand in a folder that is not a plug-in's updater folder, wherever a configuration may lie
+// beside it, the updater removes nothing: not a download of that name, nor files named like its own
+// temporary files there, beside it or above it.
+TEST(LeftoverTemporaryFiles, AForeignWorkingFolderKeepsEveryFile) {
+  PluginFolder folder;
+  const fs::path home = folder.top() / "home";
+  const fs::path user = home / "pilot";
+  const fs::path downloads = user / "Downloads";
+  const std::vector<fs::path> files = {downloads / "update.zip", downloads / ".notes.txt.tmp-a1B2c3",
+                                       user / "Documents" / ".report.odt.tmp-Zz9Yy8", user / ".profile.tmp-000000",
+                                       home / "other" / ".mail.tmp-abcdef"};
+  for (const auto& file : files) {
+    writeFile(file, "the user's");
+  }
+  UpdaterOptions options;
+  options.workingFolder = downloads;
+  // No configuration; one in the working folder's parent; one two levels above it.
+  for (const fs::path& config : {fs::path(), user / "updater.json", folder.top() / "updater.json"}) {
+    SCOPED_TRACE(config.string());
+    if (!config.empty()) {
+      folder.writeConfig("http://127.0.0.1:9/versions.json", config.parent_path());
+    }
+    Updater updater({}, {}, user, options);
+    for (const auto& file : files) {
+      EXPECT_EQ(readFile(file), "the user's") << file;
+    }
+  }
 }
 
 }  // namespace

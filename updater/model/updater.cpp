@@ -95,10 +95,14 @@ Updater::Updater(ProgressCallback onDownloadProgress, ProgressCallback onExtract
   readConfig();
   // An update killed part-way leaves the temporary files of the entries it was writing, and the
   // archive it was downloading or unpacking (or had unpacked, when it died before the clean-up).
+  // Only a plug-in's updater cleans up after itself: started elsewhere, the files are the user's.
+  std::error_code error;
+  if (!fs::is_regular_file(pluginRoot() / "updater.json", error)) {
+    return;
+  }
   for (const auto& file : removeLeftoverTemporaryFiles(pluginRoot())) {
     std::cout << "removed the leftover temporary file " << file.string() << std::endl;
   }
-  std::error_code error;
   if (fs::is_regular_file(fs::symlink_status(archiveFile(), error)) && fs::remove(archiveFile(), error)) {
     std::cout << "removed the leftover archive " << archiveFile().string() << std::endl;
   }

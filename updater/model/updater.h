@@ -29,8 +29,9 @@ struct UpdaterOptions {
 // list with its change logs, checks the installed library against its digest, and downloads
 // and unpacks a release over the plug-ins folder. Every step reports failure in its Result.
 //
-// At construction it removes what an update killed part-way left behind: the temporary files under
-// the plug-in root and the downloaded archive.
+// At construction, when it runs in a plug-in's layout (the plug-in's "updater.json" in the plug-in
+// root), it removes what an update killed part-way left behind: the temporary files under the plug-in
+// root and the downloaded archive.
 //
 // The steps block; a caller that must stay responsive runs them off its own thread, one at
 // a time, and reads the fields only between steps.
