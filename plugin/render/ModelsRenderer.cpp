@@ -157,7 +157,8 @@ void ModelsRenderer::onDraw(int phase) {
     static PPL::DataRef<int> hdrRef("sim/graphics/settings/HDR_on", PPL::ReadOnly);
     static const bool directStateAccess = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_direct_state_access");
 
-    // Whatever this callback changes on its way, the simulator finds as it left it.
+    // Whatever this callback changes on its way, the simulator finds as it left it, also when a draw
+    // throws: made before anything is changed.
     const SavedGlState saved;
     XPLMSetGraphicsState(0, 1, 0, 1, 1, 1, 1);
 
@@ -187,12 +188,9 @@ void ModelsRenderer::onDraw(int phase) {
     }
 
     const bool openGL = utilities::getRenderingBackend() == 0;
-    GLint savedCullFace = 0;
-    if (!openGL && hdrRef > 0) {
-        glGetIntegerv(GL_CULL_FACE_MODE, &savedCullFace);
-        if (savedCullFace != GL_BACK)
-            glCullFace(GL_BACK);
-    }
+    // The simulator's mode comes back with the rest of the saved state.
+    if (!openGL && hdrRef > 0)
+        glCullFace(GL_BACK);
 
     // Until phase 31 has prepared the HDR framebuffer and start made the quad, draw straight into the frame.
     const bool throughHdr = openGL && utilities::isHDR() && hdrFbo && quad;
@@ -228,9 +226,6 @@ void ModelsRenderer::onDraw(int phase) {
         drawModels(Shader::Pass::Pick, RenderPath::Exterior);
         yarlo::gfx::FBO::unbind(static_cast<GLuint>(static_cast<int>(fboRef)), windowWidthRef, windowHeightRef);
     }
-
-    if (savedCullFace > 0)
-        glCullFace(static_cast<GLenum>(savedCullFace));
 }
 
 void ModelsRenderer::bindModelTexture(GLenum unit, const std::string& path) {

@@ -7,8 +7,9 @@
 //   OpenGL, HDR on:   phase 31: keeps the simulator's framebuffer, sizes the HDR framebuffer, Modern3D pass;
 //                     phase 50: depth copy into the HDR framebuffer, standard pass (Interior) into it,
 //                     composite over the frame, pick pass
-// Each callback hands the simulator its GL state back as it found it (clear colour, viewport, program,
-// vertex array, texture units), and the HDR composite leaves the frame's depth alone.
+// Each callback hands the simulator its GL state back as it found it (draw and read framebuffers each on
+// its own, clear colour, viewport, cull face, program, vertex array, texture units), also when a draw
+// throws, and the HDR composite leaves the frame's depth alone.
 // `pickModel` answers the pick id under the mouse from the pick framebuffer (0: no model).
 // Everything runs on the simulator's main thread.
 #include "framework/gfx/FBO.h"

@@ -15,6 +15,7 @@ SavedFramebuffers::~SavedFramebuffers() {
 SavedGlState::SavedGlState() {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_.data());
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFaceMode_);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray_);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
@@ -37,6 +38,7 @@ SavedGlState::~SavedGlState() {
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
     glBindVertexArray(static_cast<GLuint>(vertexArray_));
     glUseProgram(static_cast<GLuint>(program_));
+    glCullFace(static_cast<GLenum>(cullFaceMode_));
     glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
 }

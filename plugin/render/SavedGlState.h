@@ -20,9 +20,11 @@ private:
     GLint read_ = 0;
 };
 
-// What a draw callback touches on its way: the clear colour, the viewport, the current program, the
-// vertex array and array buffer bindings, the active texture unit and the 2-D textures bound to units
-// 0 and 1 (the models' textures) and to the active unit.
+// What a draw callback touches on its way: the draw and read framebuffers (each on its own, as the
+// simulator may read from another framebuffer than it draws into), the clear colour, the viewport, the
+// cull-face mode, the current program, the vertex array and array buffer bindings, the active texture
+// unit and the 2-D textures bound to units 0 and 1 (the models' textures) and to the active unit.
+// Made before the callback changes anything, it hands all of them back on every way out, a throw included.
 class SavedGlState {
 public:
     SavedGlState();
@@ -31,8 +33,10 @@ public:
     SavedGlState& operator=(const SavedGlState&) = delete;
 
 private:
+    SavedFramebuffers framebuffers_;
     std::array<GLfloat, 4> clearColor_{};
     std::array<GLint, 4> viewport_{};
+    GLint cullFaceMode_ = GL_BACK;
     GLint program_ = 0;
     GLint vertexArray_ = 0;
     GLint arrayBuffer_ = 0;

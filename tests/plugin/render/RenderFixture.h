@@ -3,6 +3,7 @@
 // aircraft at the local origin heading north, the simulator's camera at its origin looking ahead, and a
 // flight loop that plays the main window by calling the renderer's update each frame.
 #include "plugin/presets/Presets.h"
+#include "plugin/render/FloatArrayRef.h"
 #include "plugin/render/InteriorScene.h"
 #include "plugin/render/ModelsRenderer.h"
 #include "tests/support/SimGl.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,31 @@ namespace quorin::test {
 
 inline const std::filesystem::path kPackage = std::filesystem::path(QUORIN_SOURCE_DIR) / "package";
 inline const std::string kAircraft = "TestJet";
+
+// A shader whose uniforms read a matrix the simulator does not publish: applying it throws, in one pass
+// or in every pass, and it notes the framebuffer bound for drawing when it does.
+class FailingShader : public Shader {
+public:
+    static constexpr const char* kMissingMatrix = "sim/graphics/view/unpublished_matrix";
+
+    explicit FailingShader(std::optional<Pass> failingPass = std::nullopt) : failingPass_(failingPass) {}
+
+    int failures = 0;
+    GLint drawFramebufferAtFailure = -1;
+
+protected:
+    void applyUniforms(Pass pass) override {
+        if (failingPass_ && pass != *failingPass_)
+            return;
+        ++failures;
+        drawFramebufferAtFailure = getInteger(GL_DRAW_FRAMEBUFFER_BINDING);
+        const FloatArrayRef<16> matrix(kMissingMatrix);
+        glUniformMatrix4fv(0, 1, GL_FALSE, matrix.read().data());
+    }
+
+private:
+    std::optional<Pass> failingPass_;
+};
 
 class RenderFixture : public SimGlTest {
 protected:

@@ -7,7 +7,6 @@
 #include <stb_image.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include <vector>
@@ -232,19 +231,15 @@ TEST_F(ModelTextureGlTest, ModelTexturesAreReadBottomRowFirstSoTheyStandUpright)
     EXPECT_EQ(bottom.r, 0);
 }
 
-struct ThrowingShader : quorin::Shader {
-    void applyUniforms(Pass) override { throw std::runtime_error("uniforms went wrong"); }
-};
-
 TEST_F(RendererGlTest, DrawCallbackLogsWhatIsThrownInsideAndReturnsNormally) {
     quorin::test::LogLines log;
     showInterior();
     renderer->addCommand(std::make_shared<ModelsRenderer::Command>(
-                             ModelsRenderer::Command{{"/nonexistent.obj"}, std::make_shared<ThrowingShader>()}),
+                             ModelsRenderer::Command{{"/nonexistent.obj"}, std::make_shared<quorin::test::FailingShader>()}),
                          ModelsRenderer::RenderPath::Interior);
     simctl::frame();
     EXPECT_EQ(ModelsRenderer::draw(xplm_Phase_LastScene, 0, renderer.get()), 1);
-    EXPECT_GE(log.with("[renderer:error] drawing failed: uniforms went wrong").size(), 2u);
+    EXPECT_GE(log.with(std::string("[renderer:error] drawing failed: ") + quorin::test::FailingShader::kMissingMatrix).size(), 2u);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
-// The renderer inside someone else's frame: after each of its draw callbacks the simulator finds its GL
-// state as it left it, and the HDR composite leaves the window's depth alone.
+// The renderer inside someone else's frame: after each of its draw callbacks, also one that fails half
+// way, the simulator finds its GL state as it left it, and the HDR composite leaves the window's depth
+// alone.
 #include "tests/plugin/render/RenderFixture.h"
 
+#include "tests/support/LogLines.h"
+
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using quorin::ModelsRenderer;
+using quorin::Shader;
 using quorin::ViewingMode;
+using quorin::test::FailingShader;
 using quorin::test::getInteger;
 using quorin::test::RenderFixture;
 
@@ -45,13 +53,15 @@ struct GlState {
     }
 };
 
-// The simulator's side of one phase: a distinctive state before the renderer's callback, and what is
-// left of it after.
+// The simulator's side of one phase: a distinctive state before the renderer's callback, reading from a
+// framebuffer other than the one it draws into, and what is left of it after.
 struct Simulator {
     GLuint textures[3] = {};
     GLuint vertexArray = 0;
     GLuint arrayBuffer = 0;
     GLuint program = 0;
+    GLuint readFramebuffer = 0;
+    GLuint readColor = 0;
     GlState set;
     struct After {
         int phase;
@@ -81,8 +91,18 @@ struct Simulator {
             glDeleteShader(shader);
         }
         glLinkProgram(program);
+        glGenTextures(1, &readColor);
+        glBindTexture(GL_TEXTURE_2D, readColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 4, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &readFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, readColor, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
     ~Simulator() {
+        glDeleteFramebuffers(1, &readFramebuffer);
+        glDeleteTextures(1, &readColor);
         glUseProgram(0);
         glDeleteProgram(program);
         glDeleteBuffers(1, &arrayBuffer);
@@ -103,6 +123,9 @@ struct Simulator {
         glBindBuffer(GL_ARRAY_BUFFER, self->arrayBuffer);
         glUseProgram(self->program);
         glCullFace(GL_FRONT);
+        // Where the simulator reads from its draw framebuffer, it reads from another one here.
+        if (getInteger(GL_READ_FRAMEBUFFER_BINDING) == getInteger(GL_DRAW_FRAMEBUFFER_BINDING))
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, self->readFramebuffer);
         self->set = GlState::read();
         return 1;
     }
@@ -115,12 +138,60 @@ struct Simulator {
     }
 };
 
+constexpr int kDrawingPhases[] = {xplm_Phase_Modern3D, xplm_Phase_LastScene, xplm_Phase_Window};
+
+// Every binding and setting the simulator set before the callback, found again after it.
+void expectHandedBack(const Simulator::After& a) {
+    SCOPED_TRACE(a.phase);
+    EXPECT_NE(a.set.readFramebuffer, a.set.drawFramebuffer) << "the simulator reads from another framebuffer";
+    EXPECT_EQ(a.found.clearColor, a.set.clearColor);
+    EXPECT_EQ(a.found.viewport, a.set.viewport);
+    EXPECT_EQ(a.found.activeTexture, a.set.activeTexture);
+    EXPECT_EQ(a.found.textures, a.set.textures);
+    EXPECT_EQ(a.found.vertexArray, a.set.vertexArray);
+    EXPECT_EQ(a.found.arrayBuffer, a.set.arrayBuffer);
+    EXPECT_EQ(a.found.program, a.set.program);
+    EXPECT_EQ(a.found.drawFramebuffer, a.set.drawFramebuffer);
+    EXPECT_EQ(a.found.readFramebuffer, a.set.readFramebuffer);
+    EXPECT_EQ(a.found.cullFaceMode, a.set.cullFaceMode);
+    // As the renderer's graphics state asked for them, also after the HDR composite.
+    EXPECT_TRUE(a.depthTest);
+    EXPECT_TRUE(a.depthMask);
+}
+
 class RendererStateGlTest : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
         addCamView(ViewingMode::interior, "Left", -0.25f, 0.1f, -1.2f);
         addCamView(ViewingMode::exterior, "Right", 0.25f, 0.1f, -1.2f);
+    }
+
+    // Shows the interior scene with the backend and HDR setting, with the simulator's callbacks around
+    // the renderer's in every phase it may draw in, and runs frames until the models' textures are bound.
+    void showAroundTheSimulator(Simulator& sim, int modernDriver, int hdr) {
+        simctl::setInt("sim/graphics/view/using_modern_driver", modernDriver);
+        simctl::setInt("sim/graphics/settings/HDR_on", hdr);
+        showInterior();
+        for (const int phase : kDrawingPhases) {
+            // Registered after the renderer's callback: they run around it.
+            XPLMRegisterDrawCallback(Simulator::before, phase, 1, &sim);
+            XPLMRegisterDrawCallback(Simulator::afterwards, phase, 0, &sim);
+        }
+        // Every frame from the first, through the models' upload, until their textures are bound.
+        ASSERT_TRUE(framesUntil([&] { return renderer->cachedTextureCount() >= 4; }));
+    }
+
+    void stopAroundTheSimulator(Simulator& sim) {
+        for (const int phase : kDrawingPhases) {
+            XPLMUnregisterDrawCallback(Simulator::before, phase, 1, &sim);
+            XPLMUnregisterDrawCallback(Simulator::afterwards, phase, 0, &sim);
+        }
+        renderer->clearScenes();
+        simctl::setInt("sim/graphics/view/using_modern_driver", 0);
+        simctl::setInt("sim/graphics/settings/HDR_on", 0);
+        renderer->update();
+        renderer->clearScenes();
     }
 };
 
@@ -139,48 +210,64 @@ TEST_F(RendererStateGlTest, EveryDrawCallbackHandsTheSimulatorsStateBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        simctl::setInt("sim/graphics/view/using_modern_driver", c.modernDriver);
-        simctl::setInt("sim/graphics/settings/HDR_on", c.hdr);
         Simulator sim;
-        showInterior();
-        for (const int phase : {xplm_Phase_Modern3D, xplm_Phase_LastScene, xplm_Phase_Window}) {
-            EXPECT_EQ(simctl::gl::drawCallbackCount(phase, false) == 1,
+        ASSERT_NO_FATAL_FAILURE(showAroundTheSimulator(sim, c.modernDriver, c.hdr));
+        for (const int phase : kDrawingPhases)
+            EXPECT_EQ(simctl::gl::drawCallbackCount(phase, false) == 2,
                       std::find(c.phases.begin(), c.phases.end(), phase) != c.phases.end())
                 << phase;
-            // Registered after the renderer's callback: they run around it.
-            XPLMRegisterDrawCallback(Simulator::before, phase, 1, &sim);
-            XPLMRegisterDrawCallback(Simulator::afterwards, phase, 0, &sim);
-        }
-        // Every frame from the first, through the models' upload, until their textures are bound.
-        ASSERT_TRUE(framesUntil([&] { return renderer->cachedTextureCount() >= 4; }));
         for (int i = 0; i < 2; ++i)
             simctl::frame();
         ASSERT_FALSE(sim.after.empty());
-        for (const auto& a : sim.after) {
-            SCOPED_TRACE(a.phase);
-            EXPECT_EQ(a.found.clearColor, a.set.clearColor);
-            EXPECT_EQ(a.found.viewport, a.set.viewport);
-            EXPECT_EQ(a.found.activeTexture, a.set.activeTexture);
-            EXPECT_EQ(a.found.textures, a.set.textures);
-            EXPECT_EQ(a.found.vertexArray, a.set.vertexArray);
-            EXPECT_EQ(a.found.arrayBuffer, a.set.arrayBuffer);
-            EXPECT_EQ(a.found.program, a.set.program);
-            EXPECT_EQ(a.found.drawFramebuffer, a.set.drawFramebuffer);
-            EXPECT_EQ(a.found.readFramebuffer, a.set.readFramebuffer);
-            EXPECT_EQ(a.found.cullFaceMode, a.set.cullFaceMode);
-            // As the renderer's graphics state asked for them, also after the HDR composite.
-            EXPECT_TRUE(a.depthTest);
-            EXPECT_TRUE(a.depthMask);
-        }
-        for (const int phase : {xplm_Phase_Modern3D, xplm_Phase_LastScene, xplm_Phase_Window}) {
-            XPLMUnregisterDrawCallback(Simulator::before, phase, 1, &sim);
-            XPLMUnregisterDrawCallback(Simulator::afterwards, phase, 0, &sim);
-        }
-        renderer->clearScenes();
-        simctl::setInt("sim/graphics/view/using_modern_driver", 0);
-        simctl::setInt("sim/graphics/settings/HDR_on", 0);
-        renderer->update();
-        renderer->clearScenes();
+        for (const auto& a : sim.after)
+            expectHandedBack(a);
+        stopAroundTheSimulator(sim);
+    }
+}
+
+struct FailureCase {
+    const char* what;
+    int modernDriver, hdr;
+    Shader::Pass failingPass;
+    std::function<GLuint(const ModelsRenderer&)> boundFramebuffer;   // for drawing when it fails
+};
+
+// A draw fails half way, with the renderer's own framebuffer bound, the program and the models' textures
+// changed and, with the modern driver and HDR, the cull face turned: the simulator finds its state all
+// the same.
+TEST_F(RendererStateGlTest, ADrawThatFailsHalfWayHandsTheSimulatorsStateBack) {
+    const auto pick = [](const ModelsRenderer& r) { return r.getPickFbo()->getId(); };
+    const auto hdr = [](const ModelsRenderer& r) { return r.getHdrFbo()->getId(); };
+    const auto scene = [](const ModelsRenderer&) { return simctl::gl::sceneFramebuffer(); };
+    const auto window = [](const ModelsRenderer&) { return simctl::gl::windowFramebuffer(); };
+    const std::vector<FailureCase> cases{
+        {"OpenGL, HDR off, picking", 0, 0, Shader::Pass::Pick, pick},
+        {"OpenGL, HDR on, into the HDR framebuffer", 0, 1, Shader::Pass::Standard, hdr},
+        {"OpenGL, HDR on, picking", 0, 1, Shader::Pass::Pick, pick},
+        {"OpenGL, HDR on, in the 3D scene", 0, 1, Shader::Pass::Modern3D, scene},
+        {"modern driver, HDR on, picking", 1, 1, Shader::Pass::Pick, pick},
+        {"modern driver, HDR on, cull face turned", 1, 1, Shader::Pass::Standard, window},
+        {"modern driver, HDR off, picking", 1, 0, Shader::Pass::Pick, pick},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        quorin::test::LogLines log;
+        Simulator sim;
+        ASSERT_NO_FATAL_FAILURE(showAroundTheSimulator(sim, c.modernDriver, c.hdr));
+        // After the scene's models, so that they are drawn and their textures bound before it fails.
+        const auto failing = std::make_shared<FailingShader>(c.failingPass);
+        renderer->addCommand(std::make_shared<ModelsRenderer::Command>(ModelsRenderer::Command{{}, failing}),
+                             ModelsRenderer::RenderPath::Interior);
+        sim.after.clear();
+        for (int i = 0; i < 2; ++i)
+            simctl::frame();
+        EXPECT_EQ(failing->failures, 2) << "once a frame";
+        EXPECT_EQ(failing->drawFramebufferAtFailure, static_cast<GLint>(c.boundFramebuffer(*renderer)));
+        EXPECT_EQ(log.with("[renderer:error] drawing failed").size(), 2u);
+        ASSERT_FALSE(sim.after.empty());
+        for (const auto& a : sim.after)
+            expectHandedBack(a);
+        stopAroundTheSimulator(sim);
     }
 }
 
