@@ -279,6 +279,35 @@ TEST(TangentsGeneratorTest, TrianglesWithTwoCornersAtOnePositionCopyAProperTrian
     }
 }
 
+TEST(TangentsGeneratorTest, TriangleWithoutTextureAreaTakesTheOrientationOfTheGroupItJoinsFirst) {
+    // Face A (0, 1, 2) maps u along +y, the usual way round or mirrored. Face Z (0, 2, 3) shares A's edge
+    // 0-2 and has texture coordinates on one line: no texture direction of its own, so it joins A's
+    // groups at vertices 0 and 2 with A's orientation, adds nothing, and its corners take A's tangent;
+    // its vertex 3, in no group, keeps the generator's default (1, 0, 0). Z comes last, so the vertices it
+    // shares show what its corners got.
+    // In the third case a mirrored face B (0, 3, 4) shares Z's edge 3-0: Z, already in A's group at
+    // vertex 0, keeps that orientation and stays out of B's groups, at vertex 3 too.
+    const auto v0 = vertex(0, 0, 0, 0, 0), v2 = vertex(0, 1, 0, 1, 0), v3 = vertex(-1, 1, 0, 0.5f, 0);
+    const std::array<float, 3> alongY{0, 1, 0}, none{1, 0, 0};
+    const float h = std::sqrt(0.5f);
+    const std::vector<TangentCase> cases{
+        {"next to a face mapped the usual way round", {v0, vertex(1, 0, 0, 0, -1), v2, v3}, {0, 1, 2, 0, 2, 3},
+         {alongY, alongY, alongY, none}},
+        {"next to a mirrored face", {v0, vertex(1, 0, 0, 0, 1), v2, v3}, {0, 1, 2, 0, 2, 3},
+         {alongY, alongY, alongY, none}},
+        {"between a face mapped the usual way round and a mirrored one",
+         {v0, vertex(1, 0, 0, 0, -1), v2, v3, vertex(-1, 0, 0, 0, -1)}, {0, 1, 2, 0, 3, 4, 0, 2, 3},
+         {alongY, alongY, alongY, none, {-h, h, 0}}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        quorin::TangentsGenerator().generate(&c.vertices, &c.indices);
+        for (std::size_t i = 0; i < c.vertices.size(); ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(c.vertices[i].tangent[k], c.expected[i][k], 1e-5f) << "vertex " << i << ", component " << k;
+    }
+}
+
 // The direction in which u grows across a triangle (dP/du), unit length.
 std::array<float, 3> faceDirection(const VertexTriangle& a, const VertexTriangle& b, const VertexTriangle& c) {
     const float e1[3] = {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
