@@ -110,7 +110,7 @@ void AirportDb::openEnvironment() {
         openFiles();
     } else {
         try {
-            checkPages(env);
+            checkPages(env, static_cast<std::size_t>(::mdb_env_get_maxkeysize(env)));
         } catch (const CacheDamageError& e) {
             logDamage(e.what());
             removeEnvironment();

@@ -25,6 +25,9 @@ namespace {
 // the page from its end without gaps: 2 bytes each of the data size's low and high half (of the child
 // page number in a branch, whose highest 16 bits take the flags' place), flags, key size, then the key
 // and the data (of a big one, the number of its first overflow page), each node an even number of bytes.
+// A run of overflow pages is at least as long as its data needs, and may be longer: LMDB writes a smaller
+// value over a larger one put earlier in the same transaction in place and keeps the run (its own lists
+// of free pages shrink that way too). The run's length in its first page is what its tree counts.
 constexpr std::size_t kPageHeader = 16;
 constexpr std::size_t kNodeHeader = 8;
 constexpr std::uint16_t kBranchPage = 0x01;
@@ -34,7 +37,6 @@ constexpr std::uint16_t kBigData = 0x01;   // a node whose data lies in overflow
 constexpr std::uint64_t kNoPage = ~std::uint64_t{0};
 constexpr std::uint64_t kMetaPages = 2;
 constexpr unsigned kMaxDepth = 32;          // the most levels that LMDB's cursors hold
-constexpr std::size_t kMaxKeySize = 511;   // the longest key LMDB writes
 
 // A meta page, after the page header: magic and version (4 bytes each), the map's address and size,
 // the free-page tree's and the main tree's records, the last page in use and the transaction id.
@@ -75,8 +77,13 @@ struct Tree {
 
 class PageWalk {
 public:
-    PageWalk(int file, std::size_t pageSize, std::uint64_t lastPage, std::uint64_t transaction)
-        : file_(file), pageSize_(pageSize), lastPage_(lastPage), transaction_(transaction), owner_(lastPage + 1) {
+    PageWalk(int file, std::size_t pageSize, std::size_t maxKeySize, std::uint64_t lastPage, std::uint64_t transaction)
+        : file_(file),
+          pageSize_(pageSize),
+          maxKeySize_(maxKeySize),
+          lastPage_(lastPage),
+          transaction_(transaction),
+          owner_(lastPage + 1) {
         owner_[0] = owner_[1] = "the meta pages";
     }
 
@@ -117,10 +124,15 @@ private:
         if (page < kMetaPages || page > lastPage_ || count > lastPage_ - page + 1)
             damaged(fmt::format("page {} is not among the pages in use", page));
         bytes.resize(count * pageSize_);
+        read(page, bytes.data(), bytes.size());
+    }
+
+    // The first `size` bytes from the start of a page in use on.
+    void read(std::uint64_t page, char* into, std::size_t size) const {
         std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(file_, bytes.data() + done, bytes.size() - done,
-                                        static_cast<off_t>(page * pageSize_ + done));
+        while (done < size) {
+            const ssize_t got =
+                ::pread(file_, into + done, size - done, static_cast<off_t>(page * pageSize_ + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -166,7 +178,7 @@ private:
             const std::size_t key = at + kNodeHeader;
             // The first key of a branch page is never looked at; a free list's key is a transaction id.
             const bool keyFits = freePages_ ? keySize == sizeof(std::uint64_t) || (branch && i == 0)
-                                            : keySize <= kMaxKeySize && (keySize > 0 || (branch && i == 0));
+                                            : keySize <= maxKeySize_ && (keySize > 0 || (branch && i == 0));
             if (!keyFits || key + keySize > pageSize_)
                 damaged(fmt::format("page {} has node {} with a key of {} bytes", page, i, keySize));
             if (branch) {
@@ -186,16 +198,10 @@ private:
             std::string_view value(bytes.data() + data, inPage);
             if (nodeFlags & kBigData) {
                 const auto first = load<std::uint64_t>(bytes, data);
-                const std::uint64_t count = (kPageHeader + dataSize + pageSize_ - 1) / pageSize_;
-                for (std::uint64_t n = 0; n < count; ++n)
-                    claim(first + n, "overflow page");
-                seen_.overflowPages += count;
+                run(first, dataSize, page, i);
                 if (!freePages_)
                     continue;   // a record's bytes are the loader's to check
-                read(first, overflow_, count);
-                if (load<std::uint64_t>(overflow_, 0) != first || load<std::uint16_t>(overflow_, 10) != kOverflowPage ||
-                    load<std::uint32_t>(overflow_, 12) != count)
-                    damaged(fmt::format("the {} overflow pages at {} of page {} node {} say otherwise", count, first, page, i));
+                read(first, overflow_, (kPageHeader + dataSize + pageSize_ - 1) / pageSize_);
                 value = std::string_view(overflow_).substr(kPageHeader, dataSize);
             }
             if (freePages_)
@@ -203,6 +209,29 @@ private:
         }
         if (nodeBytes != pageSize_ - upper)
             damaged(fmt::format("page {} holds {} bytes of nodes from {} on", page, nodeBytes, upper));
+    }
+
+    // The run of overflow pages at `first` that holds the `dataSize` bytes of node `node` of `page`: a first
+    // overflow page that names itself, and as many pages as its header says, at least as many as the bytes
+    // need.
+    void run(std::uint64_t first, std::uint64_t dataSize, std::uint64_t page, std::size_t node) {
+        claim(first, "overflow page");
+        char header[kPageHeader];
+        read(first, header, sizeof(header));
+        const std::string_view bytes(header, sizeof(header));
+        const auto number = load<std::uint64_t>(bytes, 0);
+        const auto flags = load<std::uint16_t>(bytes, 10);
+        if (number != first || flags != kOverflowPage)
+            damaged(fmt::format("node {} of page {} has its data in page {}, no first page of a run of overflow pages: "
+                                "it says it is page {} with the flags {:#x}",
+                                node, page, first, number, flags));
+        const std::uint64_t length = load<std::uint32_t>(bytes, 12);
+        if (length * pageSize_ < kPageHeader + dataSize)
+            damaged(fmt::format("the run of {} overflow pages at {} is too short for the {} bytes of node {} of page {}",
+                                length, first, dataSize, node, page));
+        for (std::uint64_t n = 1; n < length; ++n)
+            claim(first + n, "overflow page");
+        seen_.overflowPages += length;
     }
 
     // One list of free pages: the number of pages, then the pages in descending order, kept under the id
@@ -230,6 +259,7 @@ private:
 
     int file_;
     std::size_t pageSize_;
+    std::size_t maxKeySize_;
     std::uint64_t lastPage_;
     std::uint64_t transaction_;
     std::vector<const char*> owner_;   // the tree that a page belongs to, or null
@@ -243,7 +273,7 @@ private:
 
 }  // namespace
 
-void checkPages(MDB_env* env) {
+void checkPages(MDB_env* env, std::size_t maxKeySize) {
     const DataFile data = describeDataFile(env);
     const std::size_t pageSize = data.stat.ms_psize;
     if (pageSize < kMetaTransaction + sizeof(std::uint64_t))
@@ -268,7 +298,7 @@ void checkPages(MDB_env* env) {
     if (lastPage < kMetaPages - 1 || lastPage >= data.size / pageSize)
         throw CacheDamageError(fmt::format("the last page in use, {}, is not in the data file", lastPage));
 
-    PageWalk walk(data.fd, pageSize, lastPage, transaction);
+    PageWalk walk(data.fd, pageSize, maxKeySize, lastPage, transaction);
     walk.walk(Tree::read("the main tree", meta, kMetaTrees + kTreeRecord), false);
     walk.walk(Tree::read("the free-page tree", meta, kMetaTrees), true);
     walk.checkEveryPageOwned();

@@ -7,13 +7,16 @@
 // without LMDB, before any write can meet them.
 #include <lmdb.h>
 
+#include <cstddef>
+
 namespace yarlo {
 
 // Throws CacheDamageError unless every page up to the last one in use belongs to exactly one of: the two
 // meta pages, the main tree (its branch, leaf and overflow pages), the free-page tree, or a list of free
 // pages; and unless the pages of both trees are as LMDB writes them: of the kind their level asks for,
-// numbered as where they lie, their nodes packed at the end of the page, keys and free lists in order,
-// and as many of each as the current meta page says.
-void checkPages(MDB_env* env);
+// numbered as where they lie, their nodes packed at the end of the page, keys no longer than
+// `maxKeySize` (the environment's, mdb_env_get_maxkeysize), keys and free lists in order, every run of
+// overflow pages at least as long as its data needs, and as many of each as the current meta page says.
+void checkPages(MDB_env* env, std::size_t maxKeySize);
 
 }  // namespace yarlo

@@ -1,9 +1,9 @@
 // The airport cache damaged where only writes look, or where only opening looks: the free-page tree's
-// page and the meta page's pointer to it, the map size, and pages of the main tree that only a write
-// changes. Each start after the damage runs in a child process (LMDB's own assertions end a process that
-// meets such damage) with the apt.dat files touched, so that it writes; it serves every airport of the
-// real files, and the start after it finds the cache whole. Where only a write can meet the damage, one
-// start may be lost, never more.
+// page, the meta page's pointer to it and its flags, the map size, and the headers of the main tree's
+// overflow pages, which only a write reads. Each start after the damage runs in a child process (LMDB's
+// own assertions end a process that meets such damage) with the apt.dat files touched, so that it
+// writes; it serves every airport of the real files, and the start after it finds the cache whole.
+// Where only a write can meet the damage, one start may be lost, never more.
 #include "framework/airport/AirportDb.h"
 #include "tests/framework/airport/CacheFaults.h"
 #include "tests/framework/airport/LmdbDataFile.h"
@@ -335,37 +335,58 @@ TEST_F(CacheWriteDamageTest, WriteThatFindsDamageRebuildsTheCacheAtOnce) {
     }
 }
 
-// Pages of the main tree whose damage no read meets: the header of a record's first overflow page, read
-// only when a write replaces or deletes the record. The write faults or LMDB aborts in it; the start
-// after it finds that the last run ended inside a write and makes the cache anew. One start is lost,
-// not every start.
-TEST_F(CacheWriteDamageTest, DamageMetOnlyByAWriteCostsOneStart) {
+// The header of a record's first overflow page, which no read of the record looks at and a write that
+// replaces or deletes the record trusts: its number, its flags and the length of its run are found when
+// the cache is opened.
+TEST_F(CacheWriteDamageTest, OverflowRunHeadersFoundAtOpening) {
     const std::vector<std::uint64_t> overflow = clean().overflowPages();
     ASSERT_FALSE(overflow.empty());
+    const auto eachRun = [&](const std::function<void(LmdbDataFile&, std::size_t)>& damage) {
+        return [&, damage](LmdbDataFile& file) {
+            for (const std::uint64_t page : overflow)
+                damage(file, file.page(page));
+        };
+    };
     const struct {
         const char* what;
         Damage damage;
+        const char* reason;
     } cases[] = {
         {"flagged as copied already",
-         [&](LmdbDataFile& file) {
-             for (const std::uint64_t page : overflow)
-                 file.set(file.page(page) + 10, static_cast<std::uint16_t>(file.get<std::uint16_t>(file.page(page) + 10) | kDirtyPage));
-         }},
+         eachRun([](LmdbDataFile& file, std::size_t at) {
+             file.set(at + 10, static_cast<std::uint16_t>(file.get<std::uint16_t>(at + 10) | kDirtyPage));
+         }),
+         "no first page of a run of overflow pages"},
         {"numbered as another page",
-         [&](LmdbDataFile& file) {
-             for (const std::uint64_t page : overflow)
-                 file.set(file.page(page), page ^ 1);
-         }},
+         eachRun([](LmdbDataFile& file, std::size_t at) { file.set(at, file.get<std::uint64_t>(at) ^ 1); }),
+         "no first page of a run of overflow pages"},
+        {"a run one page shorter than its record needs",
+         eachRun([](LmdbDataFile& file, std::size_t at) { file.set(at + 12, file.get<std::uint32_t>(at + 12) - 1); }),
+         "is too short for"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         damageCleanCache(c.damage);
-        const ChildStart lost = startInChild(sim(), expected());
-        EXPECT_FALSE(lost.ended) << "the damage was not met by a write: " << lost << "\n" << lost.log;
-        const ChildStart next = startInChild(sim(), expected());
-        EXPECT_TRUE(next.servedAll) << next << "\n" << next.log;
-        EXPECT_NE(next.log.find(std::string(kDamaged) + "the last run ended while writing it)"), std::string::npos)
-            << next.log;
-        expectWholeCache();
+        const ChildStart first = expectServedAtOnce((std::string(kDamaged) + "the main tree: ").c_str());
+        EXPECT_NE(first.log.find(c.reason), std::string::npos) << first.log;
     }
+}
+
+// Damage that no read meets and the walk does not look at: the flags of the free-page tree's record in the
+// meta page, read only when a write opens that tree. Flagged as holding duplicates, LMDB aborts in the
+// write; the start after it finds that the last run ended inside a write and makes the cache anew. One
+// start is lost, not every start.
+TEST_F(CacheWriteDamageTest, DamageMetOnlyByAWriteCostsOneStart) {
+    constexpr std::uint16_t kDuplicates = 0x04;
+    damageCleanCache([](LmdbDataFile& file) {
+        const auto flags = file.get<std::uint16_t>(file.freeFlagsAt());
+        file.set(file.freeFlagsAt(), static_cast<std::uint16_t>(flags | kDuplicates));
+    });
+    const ChildStart lost = startInChild(sim(), expected());
+    EXPECT_FALSE(lost.ended) << "the damage was not met by a write: " << lost << "\n" << lost.log;
+    const ChildStart next = startInChild(sim(), expected());
+    EXPECT_TRUE(next.servedAll) << next << "\n" << next.log;
+    EXPECT_NE(next.log.find(std::string(kDamaged) + "the last run ended while writing it)"), std::string::npos)
+        << next.log;
+    expectWholeCache();
 }

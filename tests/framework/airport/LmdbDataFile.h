@@ -1,7 +1,8 @@
 #pragma once
 // The places of an LMDB data file (data format 1) that the cache damage tests aim at, found in the file's
-// bytes: the current meta page with its map size and the roots of its two trees, the free-page tree's
-// page, and the leaves and overflow pages of the main tree.
+// bytes: the current meta page with its map size, the roots of its two trees, the free-page tree's flags
+// and the main tree's count of overflow pages; the free-page tree's page, the leaves and overflow pages of
+// the main tree and the overflow pages of the free-page tree.
 #include "tests/framework/airport/AirportTestSupport.h"
 
 #include <cstdint>
@@ -61,10 +62,14 @@ public:
         return lists;
     }
     unsigned freeTreeDepth() const { return get<std::uint16_t>(meta() + kMetaTrees + 6); }
+    std::size_t freeFlagsAt() const { return meta() + kMetaTrees + kFreeTree + 4; }
 
-    // The main tree's leaf pages, and the first page of every record kept in overflow pages.
-    std::vector<std::uint64_t> mainLeaves() const { return walkMain().leaves; }
-    std::vector<std::uint64_t> overflowPages() const { return walkMain().overflow; }
+    // The main tree's leaf pages, and the first page of every record kept in overflow pages; the same
+    // pages of the free-page tree's lists.
+    std::vector<std::uint64_t> mainLeaves() const { return walk(kMainTree).leaves; }
+    std::vector<std::uint64_t> overflowPages() const { return walk(kMainTree).overflow; }
+    std::vector<std::uint64_t> freeListOverflowPages() const { return walk(kFreeTree).overflow; }
+    std::size_t mainOverflowCountAt() const { return meta() + kMetaTrees + kMainTree + 24; }
 
     std::string bytes;
 
@@ -72,17 +77,19 @@ private:
     static constexpr std::size_t kMetaMapSize = 16 + 16;
     static constexpr std::size_t kMetaTrees = 16 + 24;
     static constexpr std::size_t kTreeRecord = 48;
+    static constexpr std::size_t kFreeTree = 0;   // where a tree's record lies among the meta page's two
+    static constexpr std::size_t kMainTree = kTreeRecord;
 
     std::uint64_t transaction(std::size_t meta) const { return get<std::uint64_t>(meta + kMetaTrees + 2 * kTreeRecord + 8); }
 
-    struct MainPages {
+    struct TreePages {
         std::vector<std::uint64_t> leaves;
         std::vector<std::uint64_t> overflow;
     };
-    MainPages walkMain() const {
-        MainPages pages;
-        std::vector<std::uint64_t> level{mainRoot()};
-        const unsigned depth = get<std::uint16_t>(meta() + kMetaTrees + kTreeRecord + 6);
+    TreePages walk(std::size_t tree) const {
+        TreePages pages;
+        std::vector<std::uint64_t> level{get<std::uint64_t>(meta() + kMetaTrees + tree + 40)};
+        const unsigned depth = get<std::uint16_t>(meta() + kMetaTrees + tree + 6);
         for (unsigned at = 1; at <= depth; ++at) {
             std::vector<std::uint64_t> next;
             for (const std::uint64_t number : level) {
