@@ -1,13 +1,14 @@
 // Airport database benchmarks over a synthetic global apt.dat written to a temporary folder at start:
 // reading and splitting the file into lines (the baseline), parsing it, the first start that parses and
-// caches it, a start from the cache (against reading the cache file), one nearest-airport lookup, and a
-// stop requested at ten points through a load. The peak memory of a cold and of a warm index is that of
-// a child process that does nothing else.
+// caches it, a start from the cache and the page walk of its opening (against reading the cache file),
+// one nearest-airport lookup, and a stop requested at ten points through a load. The peak memory of a
+// cold and of a warm index is that of a child process that does nothing else.
 #include "DatabaseStart.h"
 #include "SyntheticAptDat.h"
 #include "framework/airport/AirportDb.h"
 #include "framework/airport/AptFileReader.h"
 #include "framework/airport/AptLineReader.h"
+#include "framework/airport/CachePages.h"
 #include "framework/core/logger/LogService.h"
 #include "tests/support/TempDir.h"
 
@@ -251,6 +252,28 @@ void BM_WarmStart(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "trace log" : "no log");
 }
 BENCHMARK(BM_WarmStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The page walk that opening the cache runs before anything reads or writes it, over the warm cache
+// (against reading the cache file). Before the lookups: LMDB opens an environment once per process.
+void BM_CacheWalk(benchmark::State& state) {
+    const double baseline = cacheReadSeconds();
+    auto env = lmdb::env::create();
+    env.set_max_dbs(3);
+    env.open(warmCache().c_str(), 0, 0664);
+    const auto maxKeySize = static_cast<std::size_t>(::mdb_env_get_maxkeysize(env));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        yarlo::checkPages(env, maxKeySize);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    MDB_stat stat{};
+    lmdb::env_stat(env, &stat);
+    state.counters["overflow_pages"] = static_cast<double>(stat.ms_overflow_pages);
+    state.counters["cache_MiB"] = fileMiB(warmCache() / "data.mdb");
+    state.counters["x_cache_read"] = seconds / static_cast<double>(state.iterations()) / baseline;
+}
+BENCHMARK(BM_CacheWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NearestAirport(benchmark::State& state) {
     static const auto db = load(warmCache());
