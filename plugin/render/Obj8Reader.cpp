@@ -1,5 +1,6 @@
 #include "plugin/render/Obj8Reader.h"
 
+#include "framework/core/util/CLocaleNumbers.h"
 #include "plugin/render/TangentsGenerator.h"
 
 #include <array>
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -46,14 +46,15 @@ std::string_view numberStart(std::string_view field, bool& negative) {
     return field.substr(at);
 }
 
-// Exactly what std::stof accepts: strtof's reading (hexadecimal, infinities and all), refused when it
-// converts nothing or reports ERANGE (overflow, and results below the normal range).
+// Exactly what std::stof accepts in the "C" locale, whatever the process's locale: strtof's reading
+// (hexadecimal, infinities and all), refused when it converts nothing or reports ERANGE (overflow, and
+// results below the normal range).
 std::optional<float> toFloat(std::string_view field) {
     const std::string text(field);
     char* end = nullptr;
     const int savedErrno = errno;
     errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
+    const float value = yarlo::util::strtofC(text.c_str(), &end);
     const bool outOfRange = errno == ERANGE;
     errno = savedErrno;
     if (end == text.c_str() || outOfRange)

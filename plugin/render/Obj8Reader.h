@@ -10,9 +10,10 @@
 //   IDX i                    (2 fields)  one index
 //   TEXTURE file             (2 fields)  diffuse image, relative to the model's folder (last one counts)
 //   TEXTURE_NORMAL file      (2 fields)  normal map, likewise
-// Numbers convert exactly like std::stof and std::stoi (leading white space skipped, the number ends at
-// the first character that is not part of it, hexadecimal floats read); a field that holds no number, or
-// one out of range (a float result below the normal range too), skips its line. One trailing CR is removed from a texture file name.
+// Numbers convert exactly like std::stof and std::stoi in the "C" locale, whatever the process's locale
+// (leading white space skipped, the number ends at the first character that is not part of it,
+// hexadecimal floats read); a field that holds no number, or one out of range (a float result below the
+// normal range too), skips its line. One trailing CR is removed from a texture file name.
 #include "plugin/render/VertexTriangle.h"
 
 #include <filesystem>

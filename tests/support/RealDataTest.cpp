@@ -50,7 +50,8 @@ TEST(RealData, AMissingFolderFailsTheTestsThatNeedItWithOneMessage) {
         if (!program.empty())
             programs.push_back(program);
     ASSERT_FALSE(programs.empty());
-    const std::regex failedTest(R"(\[  FAILED  \] \S+ \(\d+ ms\))");
+    // A parameterised case's line names its parameter too.
+    const std::regex failedTest(R"(\[  FAILED  \] \S+(, where GetParam\(\) = .*)? \(\d+ ms\))");
     for (const auto& program : programs) {
         SCOPED_TRACE(program);
         const ChildRun run = runWithout(program, missing);

@@ -1,6 +1,7 @@
 // The OBJ8 subset reader and the tangents, on small texts and on real model files.
 #include "plugin/render/Obj8Reader.h"
 #include "plugin/render/TangentsGenerator.h"
+#include "tests/support/NumericLocale.h"
 #include "tests/support/RealData.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ struct ParseCase {
     std::string diffuse;   // relative to the model's folder; empty when none
 };
 
-TEST(Obj8ReaderTest, RecordsCountOnlyWithTheirExactFields) {
+// Every case runs in the "C" locale and in one with a decimal comma: the numbers read the same.
+class Obj8ReaderTest : public quorin::test::LocaleTest {};
+
+TEST_P(Obj8ReaderTest, RecordsCountOnlyWithTheirExactFields) {
     const std::vector<ParseCase> cases{
         {"vertex", kVertex + "\n", 1, {}, ""},
         {"vertex with 8 fields", "VT\t1\t2\t3\t0\t0\t1\t0.25\n", 0, {}, ""},
@@ -72,7 +76,7 @@ TEST(Obj8ReaderTest, RecordsCountOnlyWithTheirExactFields) {
 // Each vertex field converts exactly as std::stof would: what it rejects (no number, out of range, and
 // that includes results too small for a normal float) skips the whole line, so every later vertex keeps
 // the number the file gives it.
-TEST(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
+TEST_P(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
     struct Case {
         const char* field;
         std::optional<float> value;   // nothing: std::stof rejects it and the line is skipped
@@ -82,6 +86,7 @@ TEST(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
         {" \v-2.25", -2.25f},
         {"+3e1", 30.0f},
         {"7abc", 7.0f},
+        {"1,5", 1.0f},
         {"0x1p3", 8.0f},
         {"-0x1.8p1", -3.0f},
         {"0X10", 16.0f},
@@ -105,6 +110,7 @@ TEST(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
         SCOPED_TRACE(std::string("field \"") + c.field + "\"");
         std::optional<float> byStof;
         try {
+            const quorin::test::ScopedLocale inC("C");
             byStof = std::stof(c.field);
         } catch (const std::invalid_argument&) {
         } catch (const std::out_of_range&) {
@@ -122,7 +128,7 @@ TEST(Obj8ReaderTest, FloatsConvertExactlyLikeStof) {
     }
 }
 
-TEST(Obj8ReaderTest, VertexFieldsLandInTheirPlaces) {
+TEST_P(Obj8ReaderTest, VertexFieldsLandInTheirPlaces) {
     const ModelData data = parseObj8("VT\t1.5\t-2\t3e1\t0.1\t0.2\t0.3\t0.25\t0.75\nTEXTURE_NORMAL\tn.png\n", kModel);
     ASSERT_EQ(data.vertices.size(), 1u);
     const VertexTriangle& v = data.vertices[0];
@@ -133,7 +139,7 @@ TEST(Obj8ReaderTest, VertexFieldsLandInTheirPlaces) {
     EXPECT_TRUE(data.diffuseTexturePath.empty());
 }
 
-TEST(Obj8ReaderTest, TrianglesWithAnIndexOutsideTheVerticesAreDropped) {
+TEST_P(Obj8ReaderTest, TrianglesWithAnIndexOutsideTheVerticesAreDropped) {
     struct Case {
         std::vector<unsigned int> indices;
         std::vector<unsigned int> kept;
@@ -154,18 +160,19 @@ TEST(Obj8ReaderTest, TrianglesWithAnIndexOutsideTheVerticesAreDropped) {
     }
 }
 
-TEST(Obj8ReaderTest, RealFilesLoad) {
+TEST_P(Obj8ReaderTest, RealFilesLoad) {
     struct Case {
         const char* file;
         std::size_t vertices, indices;
         std::string texture;
+        double positionSum;   // of the magnitudes of all position coordinates
     };
     const std::vector<Case> cases{
-        {"temp fix.obj", 108, 390, "cockpit_exterior_textures/temp_fix.png"},
-        {"registration.obj", 6, 6, "panel_textures/registration.png"},
+        {"temp fix.obj", 108, 390, "cockpit_exterior_textures/temp_fix.png", 2322.396},
+        {"registration.obj", 6, 6, "panel_textures/registration.png", 127.068},
         // Its VT and IDX10 lines use another field layout and its TEXTURE a double tab: nothing counts but
         // the single IDX lines, whose triangles have no vertices to use.
-        {"Cafe.obj", 0, 0, ""},
+        {"Cafe.obj", 0, 0, "", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -174,6 +181,10 @@ TEST(Obj8ReaderTest, RealFilesLoad) {
         EXPECT_EQ(data.vertices.size(), c.vertices);
         EXPECT_EQ(data.indices.size(), c.indices);
         EXPECT_EQ(data.diffuseTexturePath, c.texture.empty() ? "" : (file.parent_path() / c.texture).string());
+        double positionSum = 0.0;
+        for (const VertexTriangle& v : data.vertices)
+            positionSum += std::fabs(v.position[0]) + std::fabs(v.position[1]) + std::fabs(v.position[2]);
+        EXPECT_NEAR(positionSum, c.positionSum, 1e-3);
         for (const unsigned int index : data.indices)
             ASSERT_LT(index, data.vertices.size());
     }
@@ -181,7 +192,7 @@ TEST(Obj8ReaderTest, RealFilesLoad) {
     EXPECT_GT(cafe.indices.size(), 0u) << "the careless reading: indices without vertices";
 }
 
-TEST(Obj8ReaderTest, MissingOrEmptyFileGivesAnEmptyModel) {
+TEST_P(Obj8ReaderTest, MissingOrEmptyFileGivesAnEmptyModel) {
     for (const auto& file : {std::filesystem::path("/nonexistent/model.obj"), std::filesystem::path("/dev/null")}) {
         const ModelData data = quorin::readModelFile(file);
         EXPECT_TRUE(data.vertices.empty());
@@ -189,6 +200,9 @@ TEST(Obj8ReaderTest, MissingOrEmptyFileGivesAnEmptyModel) {
         EXPECT_TRUE(data.diffuseTexturePath.empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, Obj8ReaderTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
 
 VertexTriangle vertex(float x, float y, float z, float u, float v, float nx = 0, float ny = 0, float nz = 1) {
     return VertexTriangle{{x, y, z}, {nx, ny, nz}, {0, 0, 0}, {u, v}};
