@@ -3,6 +3,7 @@
 
 #include "framework/core/env/XpEnvironment.h"
 #include "framework/core/logger/LogService.h"
+#include "framework/core/util/CLocaleNumbers.h"
 #include "framework/core/util/StringUtils.h"
 #include "framework/core/xml/XMLTree.h"
 
@@ -18,6 +19,12 @@ constexpr const char* kTag = "acf_aircraft";
 
 bool isAllZero(const RelativeLocation& location) {
     return location.x == 0.0f && location.y == 0.0f && location.z == 0.0f && location.psi == 0.0f;
+}
+
+// As the XML library's as_float reads it (strtod, narrowed), in the "C" locale; 0 when the attribute is missing.
+float readFloat(const pugi::xml_node& element, const char* name) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? static_cast<float>(util::strtodC(attribute.value(), nullptr)) : 0.0f;
 }
 
 bool matchesEntry(const pugi::xml_node& acf, const std::string& name, const std::string& author,
@@ -94,10 +101,10 @@ void ACFAircraft::loadLocationsFromFile() {
     LogService::getInstance().log(LogService::info, kTag, "Found {}", aircraftName);
     for (const pugi::xml_node& door : entry.children("door")) {
         RelativeLocation location;
-        location.x = door.attribute("x").as_float(0.0f);
-        location.y = door.attribute("y").as_float(0.0f);
-        location.z = door.attribute("z").as_float(0.0f);
-        location.psi = door.attribute("psi").as_float(0.0f);
+        location.x = readFloat(door, "x");
+        location.y = readFloat(door, "y");
+        location.z = readFloat(door, "z");
+        location.psi = readFloat(door, "psi");
         const DoorPosition position =
             doorPositionFromName(util::uppercase(door.attribute("position").as_string("LF1")));
         doorLocations[position] = location;
@@ -144,7 +151,7 @@ float ACFAircraft::getReferenceLF1_z_coord() {
             if (!door.attribute("position"))
                 continue;
             LogService::getInstance().log(LogService::info, kTag, "b738 coord check done");
-            referenceLF1Z = door.attribute("z").as_float(0.0f);
+            referenceLF1Z = readFloat(door, "z");
             referenceLF1ZLoaded = true;
             return referenceLF1Z;
         }

@@ -2,6 +2,7 @@
 
 #include "framework/aircraft/ACFPropertyMatch.h"
 #include "framework/core/logger/LogService.h"
+#include "framework/core/util/CLocaleNumbers.h"
 #include "framework/core/util/StringUtils.h"
 #include "framework/core/math/Math.h"
 
@@ -30,9 +31,9 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The standard conversions, with their exceptions for what they cannot read.
+// The standard conversions, with their exceptions for what they cannot read; numbers as in the "C" locale.
 std::size_t toIndex(std::string_view digits) { return std::stoul(std::string(digits)); }
-double toDouble(std::string_view number) { return std::stod(std::string(number)); }
+double toDouble(std::string_view number) { return util::stodC(std::string(number)); }
 
 }  // namespace
 
@@ -158,21 +159,21 @@ void ACFParser::parseWingLine(const std::string& text) {
 void ACFParser::addWingEntry(std::size_t wing, const std::string& key, const std::string& value) {
     Wing& entry = wings[wing];
     if (key == "_Croot")
-        entry.rootChord = math::feet2Meters(std::stod(value));
+        entry.rootChord = math::feet2Meters(toDouble(value));
     else if (key == "_Ctip")
-        entry.tipChord = math::feet2Meters(std::stod(value));
+        entry.tipChord = math::feet2Meters(toDouble(value));
     else if (key == "_sweep_design")
-        entry.sweep = std::stod(value);
+        entry.sweep = toDouble(value);
     else if (key == "_semilen_SEG")
-        entry.semiLength = math::feet2Meters(std::stod(value));
+        entry.semiLength = math::feet2Meters(toDouble(value));
     else if (key == "_dihed_design")
-        entry.dihedral = std::stod(value);
+        entry.dihedral = toDouble(value);
     else if (key == "_crib_x_arm/0")
-        entry.rootArm.x = math::feet2Meters(std::stod(value));
+        entry.rootArm.x = math::feet2Meters(toDouble(value));
     else if (key == "_crib_y_arm/0")
-        entry.rootArm.y = math::feet2Meters(std::stod(value));
+        entry.rootArm.y = math::feet2Meters(toDouble(value));
     else if (key == "_crib_z_arm/0")
-        entry.rootArm.z = math::feet2Meters(std::stod(value));
+        entry.rootArm.z = math::feet2Meters(toDouble(value));
 }
 
 void ACFParser::parseACFLine(const std::string& text) {

@@ -1,7 +1,9 @@
 #include "framework/aircraft/ACFAircraft.h"
 #include "framework/gfx/RenderParams.h"
 #include "tests/framework/aircraft/AircraftTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <simctl/sim.h>
@@ -14,7 +16,8 @@ using yarlo::AircraftWidthCode;
 
 namespace {
 
-class ACFAircraftOutlineTest : public ::testing::Test {
+// Every case runs in the "C" locale and in one with a decimal comma.
+class ACFAircraftOutlineTest : public quorin::test::LocaleTest {
 protected:
     std::shared_ptr<ACFAircraft> measure(const std::filesystem::path& acf) {
         auto aircraft = std::make_shared<ACFAircraft>("plane", acf.string());
@@ -30,7 +33,7 @@ protected:
     int count = 0;
 };
 
-TEST_F(ACFAircraftOutlineTest, RealAirlinerWingspanAndLength) {
+TEST_P(ACFAircraftOutlineTest, RealAirlinerWingspanAndLength) {
     quorin::test::LogCapture log;
     const auto aircraft = measure(quorin::test::realAcfPath());
     // The file's main wing ends 16.62 m from the centre line (its sharklets are separate wings, not part of
@@ -46,7 +49,7 @@ TEST_F(ACFAircraftOutlineTest, RealAirlinerWingspanAndLength) {
     EXPECT_EQ(text.find("Error loading aircraft outline"), std::string::npos) << text;
 }
 
-TEST_F(ACFAircraftOutlineTest, NothingToReadLeavesTheMeasuresUnset) {
+TEST_P(ACFAircraftOutlineTest, NothingToReadLeavesTheMeasuresUnset) {
     quorin::test::writeFile(sim.dir / "file", "x");
     for (const auto& path : {sim.dir / "absent.acf", sim.dir / "file" / "below-a-file.acf", std::filesystem::path()}) {
         quorin::test::LogCapture log;
@@ -58,7 +61,7 @@ TEST_F(ACFAircraftOutlineTest, NothingToReadLeavesTheMeasuresUnset) {
     }
 }
 
-TEST_F(ACFAircraftOutlineTest, DamagedFilesAreLoggedAndLeaveTheMeasuresUnset) {
+TEST_P(ACFAircraftOutlineTest, DamagedFilesAreLoggedAndLeaveTheMeasuresUnset) {
     const std::string real = quorin::test::readFile(quorin::test::realAcfPath());
     std::string binary("\x7f" "ELF\x02\x01\x01\x00", 8);
     binary += std::string(4096, '\x01');
@@ -86,7 +89,7 @@ TEST_F(ACFAircraftOutlineTest, DamagedFilesAreLoggedAndLeaveTheMeasuresUnset) {
 
 // Fuselage from nose to tail along the centre line and a right wing whose tip is the given point.
 std::string outlineFile(double nose, double tail, double tipX, double tipZ, bool stabiliser) {
-    auto ft = [](double metres) { return std::to_string(metres / 0.3048); };
+    auto ft = [](double metres) { return fmt::format("{:f}", metres / 0.3048); };
     std::string lines = "I\n1100 Version\nPROPERTIES_BEGIN\n";
     if (nose < tail)
         lines += "P _part/56/_s_dim 2\nP _part/56/_r_dim 1\nP _part/56/_geo_xyz/0,0,0 1\nP _part/56/_geo_xyz/0,0,2 " +
@@ -100,7 +103,7 @@ std::string outlineFile(double nose, double tail, double tipX, double tipZ, bool
     return lines + "PROPERTIES_END\n";
 }
 
-TEST_F(ACFAircraftOutlineTest, MeasuresFromTheCentreOfNoseAndTail) {
+TEST_P(ACFAircraftOutlineTest, MeasuresFromTheCentreOfNoseAndTail) {
     struct Case {
         double nose, tail, tipX, tipZ;
         bool stabiliser;
@@ -119,7 +122,7 @@ TEST_F(ACFAircraftOutlineTest, MeasuresFromTheCentreOfNoseAndTail) {
     }
 }
 
-TEST_F(ACFAircraftOutlineTest, FileCutInTheLastPropertyIsStillMeasured) {
+TEST_P(ACFAircraftOutlineTest, FileCutInTheLastPropertyIsStillMeasured) {
     std::string bytes = outlineFile(-10, 10, 15, 0, false);
     bytes = bytes.substr(0, bytes.rfind("PROPERTIES_END"));
     bytes = bytes.substr(0, bytes.size() - 4);   // the last value loses its final digits and line feed
@@ -129,7 +132,7 @@ TEST_F(ACFAircraftOutlineTest, FileCutInTheLastPropertyIsStillMeasured) {
     EXPECT_NEAR(cut->getLength(), 20.0, 1e-4);
 }
 
-TEST_F(ACFAircraftOutlineTest, NoFuselageIsNotMeasured) {
+TEST_P(ACFAircraftOutlineTest, NoFuselageIsNotMeasured) {
     for (const bool stabiliser : {false, true}) {
         quorin::test::LogCapture log;
         const auto aircraft = measure(write(outlineFile(0, 0, 15, 0, stabiliser)));
@@ -139,7 +142,7 @@ TEST_F(ACFAircraftOutlineTest, NoFuselageIsNotMeasured) {
     }
 }
 
-TEST_F(ACFAircraftOutlineTest, OutlineIsMeasuredOffTheMainThreadWithoutSimulatorCalls) {
+TEST_P(ACFAircraftOutlineTest, OutlineIsMeasuredOffTheMainThreadWithoutSimulatorCalls) {
     const auto aircraft = std::make_shared<ACFAircraft>("plane", write(outlineFile(-10, 10, 15, 0, false)).string());
     const int faultsBefore = simctl::threadFaults();
     simctl::setRecording(true);
@@ -151,7 +154,7 @@ TEST_F(ACFAircraftOutlineTest, OutlineIsMeasuredOffTheMainThreadWithoutSimulator
     EXPECT_NEAR(aircraft->getWingspan(), 30.0, 1e-4);
 }
 
-TEST_F(ACFAircraftOutlineTest, DebugDrawingShowsEveryOutlineClosed) {
+TEST_P(ACFAircraftOutlineTest, DebugDrawingShowsEveryOutlineClosed) {
     const auto aircraft = measure(write(outlineFile(-10, 10, 15, 0, true)));
     std::vector<std::pair<glm::vec3, glm::vec3>> lines;
     std::vector<glm::vec4> colours;
@@ -196,5 +199,8 @@ TEST_F(ACFAircraftOutlineTest, DebugDrawingShowsEveryOutlineClosed) {
     params.debugDraw.line = nullptr;
     EXPECT_THROW(aircraft->onDebugDraw3D(params), std::bad_function_call);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, ACFAircraftOutlineTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
 
 }  // namespace

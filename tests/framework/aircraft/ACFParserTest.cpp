@@ -1,5 +1,6 @@
 #include "framework/aircraft/ACFParser.h"
 #include "tests/framework/aircraft/AircraftTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ void expectOutline(const Outline& actual, const Outline& expected, double tolera
     }
 }
 
-class ACFParserTest : public ::testing::Test {
+// Every case runs in the "C" locale and in one with a decimal comma.
+class ACFParserTest : public quorin::test::LocaleTest {
 protected:
     ACFParser parse(const std::string& bytes) {
         const auto path = dir / "plane.acf";
@@ -57,7 +59,7 @@ protected:
     quorin::test::TempDir dir{"quorin-acfparser"};
 };
 
-TEST_F(ACFParserTest, PropertiesOutsideTheBlockAreIgnored) {
+TEST_P(ACFParserTest, PropertiesOutsideTheBlockAreIgnored) {
     const std::string wing = wingLines(9, 1, 0, 10, 0, 0, 4, 2);
     const std::string cases[] = {
         "I\n1100 Version\n" + wing,                                                  // no PROPERTIES_BEGIN
@@ -75,7 +77,7 @@ TEST_F(ACFParserTest, PropertiesOutsideTheBlockAreIgnored) {
     }
 }
 
-TEST_F(ACFParserTest, OneRightWingSegment) {
+TEST_P(ACFParserTest, OneRightWingSegment) {
     const double c30 = std::cos(M_PI / 6);
     struct Case {
         double sweep, dihedral;
@@ -93,14 +95,14 @@ TEST_F(ACFParserTest, OneRightWingSegment) {
     }
 }
 
-TEST_F(ACFParserTest, LeftWingMirrorsAndIsRelativeToTheCentreOfGravity) {
+TEST_P(ACFParserTest, LeftWingMirrorsAndIsRelativeToTheCentreOfGravity) {
     ACFParser parser = parse(acf(wingLines(8, -1, 2, 10, 30, 0, 4, 2) + "P acf/_cgX " + ft(0.5) + "\nP acf/_cgZ " +
                                  ft(2) + "\nP acf/_cgZ_aft 99\n"));
     const double tipX = -1 - 10 * std::cos(M_PI / 6) - 0.5;
     expectOutline(parser.createLeftWingOutline(), {{-1.5, -1}, {tipX, 4.5}, {tipX, 6.5}, {-1.5, 3}});
 }
 
-TEST_F(ACFParserTest, WingChainsEndAtAZeroChordOrAnInwardRoot) {
+TEST_P(ACFParserTest, WingChainsEndAtAZeroChordOrAnInwardRoot) {
     // Wing 10 has no chord: only wing 8's corners.
     ACFParser zeroChord = parse(acf(wingLines(8, -1, 0, 10, 0, 0, 4, 2) + wingLines(10, -11, 0, 5, 0, 0, 0, 1)));
     expectOutline(zeroChord.createLeftWingOutline(), {{-1, -1}, {-11, -0.5}, {-11, 1.5}, {-1, 3}});
@@ -123,7 +125,7 @@ TEST_F(ACFParserTest, WingChainsEndAtAZeroChordOrAnInwardRoot) {
     EXPECT_TRUE(chain.createRightStabWingOutline().empty());
 }
 
-TEST_F(ACFParserTest, FuselageStationsGiveBothSides) {
+TEST_P(ACFParserTest, FuselageStationsGiveBothSides) {
     const std::vector<std::vector<std::pair<double, double>>> stations = {
         {{0.0, 0.0}, {1.0, 0.5}, {-1.0, 0.25}},
         {{2.0, 5.0}, {-2.0, 5.5}},
@@ -145,7 +147,7 @@ TEST_F(ACFParserTest, FuselageStationsGiveBothSides) {
     }
 }
 
-TEST_F(ACFParserTest, FuselageOffsetsAndOneSidedStations) {
+TEST_P(ACFParserTest, FuselageOffsetsAndOneSidedStations) {
     // A station entirely left of the centre line keeps its maximum at 0; part position and cg shift it all.
     const std::string lines = fuselageLines({{{-2.0, 1.0}, {-1.0, 2.0}}, {{3.0, 4.0}}}, 2, 2) +
                               "P _part/56/_part_x " + ft(0.5) + "\nP _part/56/_part_z " + ft(10) + "\nP acf/_cgZ " +
@@ -154,7 +156,7 @@ TEST_F(ACFParserTest, FuselageOffsetsAndOneSidedStations) {
     expectOutline(parser.createFuselageOutline(), {{0.5, 6}, {3.5, 10}, {-1.5, 7}});
 }
 
-TEST_F(ACFParserTest, NoFuselagePartGivesNoOutline) {
+TEST_P(ACFParserTest, NoFuselagePartGivesNoOutline) {
     ACFParser noGeometry = parse(acf("P _part/56/_s_dim 20\nP _part/56/_r_dim 18\n"));
     EXPECT_TRUE(noGeometry.createFuselageOutline().empty());
     std::string part57 = fuselageLines({{{1, 1}}, {{1, 2}}}, 2, 1);
@@ -164,14 +166,14 @@ TEST_F(ACFParserTest, NoFuselagePartGivesNoOutline) {
     EXPECT_TRUE(otherPart.createFuselageOutline().empty());
 }
 
-TEST_F(ACFParserTest, GeometryComponentBeyondZGrowsTheGridOnly) {
+TEST_P(ACFParserTest, GeometryComponentBeyondZGrowsTheGridOnly) {
     const std::string base = fuselageLines({{{1, 1}}, {{1, 2}}}, 3, 1);
     ACFParser parser = parse(acf(base + "P _part/56/_geo_xyz/2,0,3 " + ft(7) + "\n"));
     // Station 2 now exists with a zero point and is the last stored one; nothing else changed.
     expectOutline(parser.createFuselageOutline(), {{1, 1}, {1, 2}, {0, 0}, {0, 0}, {0, 0}});
 }
 
-TEST_F(ACFParserTest, DamagedIndicesAndOverlongLinesAreSkipped) {
+TEST_P(ACFParserTest, DamagedIndicesAndOverlongLinesAreSkipped) {
     const std::string wing = wingLines(9, 1, 0, 10, 0, 0, 4, 2);
     const std::string base = fuselageLines({{{1, 1}}, {{1, 2}}}, 2, 1);
     // Indices far beyond any real grid must not make it grow (and take the memory with it).
@@ -186,7 +188,7 @@ TEST_F(ACFParserTest, DamagedIndicesAndOverlongLinesAreSkipped) {
     EXPECT_TRUE(overlongOnly.createRightWingOutline().empty());
 }
 
-TEST_F(ACFParserTest, WingValues) {
+TEST_P(ACFParserTest, WingValues) {
     // A value with text after the number uses the number; a key without a value is skipped.
     ACFParser trailing = parse(acf(wingLines(9, 1, 0, 10, 0, 0, 4, 2) + "P _wing/9/_Ctip " + ft(2) + " ft\n"));
     expectOutline(trailing.createRightWingOutline(), {{1, -1}, {11, -0.5}, {11, 1.5}, {1, 3}});
@@ -197,7 +199,7 @@ TEST_F(ACFParserTest, WingValues) {
     EXPECT_NE(log.text().find("Skipping wing info : _wing/9/_Croot"), std::string::npos) << log.text();
 }
 
-TEST_F(ACFParserTest, BadNumbersEndTheParse) {
+TEST_P(ACFParserTest, BadNumbersEndTheParse) {
     const std::pair<std::string, bool> cases[] = {
         {"P _wing/8/_Croot abc\n", true},                     // invalid_argument
         {"P _part/56/_part_x -\n", true},                     // invalid_argument
@@ -214,7 +216,7 @@ TEST_F(ACFParserTest, BadNumbersEndTheParse) {
     }
 }
 
-TEST_F(ACFParserTest, CrLfFileIsReadCompletely) {
+TEST_P(ACFParserTest, CrLfFileIsReadCompletely) {
     std::string bytes = acf(wingLines(9, 1, 0, 10, 0, 0, 4, 2) + "P acf/_cgX " + ft(1) + "\n");
     std::string crlf;
     for (const char c : bytes)
@@ -223,7 +225,12 @@ TEST_F(ACFParserTest, CrLfFileIsReadCompletely) {
     expectOutline(parser.createRightWingOutline(), {{0, -1}, {10, -0.5}, {10, 1.5}, {0, 3}});
 }
 
-TEST(ACFParserRealFile, AirlinerOutlines) {
+INSTANTIATE_TEST_SUITE_P(Locales, ACFParserTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
+
+class ACFParserRealFile : public quorin::test::LocaleTest {};
+
+TEST_P(ACFParserRealFile, AirlinerOutlines) {
     ACFParser parser(quorin::test::realAcfPath().string());
     const Outline fuselage = parser.createFuselageOutline();
     const Outline left = parser.createLeftWingOutline();
@@ -250,10 +257,13 @@ TEST(ACFParserRealFile, AirlinerOutlines) {
         noseZ = std::min(noseZ, p.y);
         tailZ = std::max(tailZ, p.y);
     }
-    // Wing 13's root at 43.38 ft plus 12.42 ft reduced by its sweep (24.4 deg) and dihedral (9.8 deg).
+    // Wing 13's root at 43.38 ft plus 12.42 ft reduced by its sweep (24.4 deg) and dihedral (9.8 deg): 16.619 m.
     EXPECT_NEAR(span, (43.38 + 12.42 * std::cos(24.4 * M_PI / 180) * std::cos(9.8 * M_PI / 180)) * 0.3048, 1e-3);
     EXPECT_NEAR(tailZ - noseZ, 44.5, 1.5);      // fuselage length
     EXPECT_LT(noseZ, 0.0);                      // the nose lies ahead of the centre of gravity
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, ACFParserRealFile, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
 
 }  // namespace

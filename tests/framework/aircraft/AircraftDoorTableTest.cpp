@@ -1,5 +1,6 @@
 #include "framework/aircraft/ACFAircraft.h"
 #include "tests/framework/aircraft/AircraftTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr const char* kEntry = R"(name="plane.acf" author="Maker" description="Jet")";
 
-class AircraftDoorTableTest : public ::testing::Test {
+// Every case runs in the "C" locale and in one with a decimal comma.
+class AircraftDoorTableTest : public quorin::test::LocaleTest {
 protected:
     void SetUp() override {
         sim.setIdentity("Maker", "Jet");
@@ -40,7 +42,7 @@ protected:
     quorin::test::SimulatorWithPlugin sim;
 };
 
-TEST_F(AircraftDoorTableTest, NoTableFallsBackToTheDoorDatarefs) {
+TEST_P(AircraftDoorTableTest, NoTableFallsBackToTheDoorDatarefs) {
     quorin::test::LogCapture log;
     const auto aircraft = make();
     expectLocation(aircraft->getDoorPosition(DoorPosition::LF1), -1.5f, 0.5f, -9.0f, 5.0f);
@@ -50,7 +52,7 @@ TEST_F(AircraftDoorTableTest, NoTableFallsBackToTheDoorDatarefs) {
     EXPECT_NE(log.text().find("No door location entry for 'plane.acf' - using datarefs instead"), std::string::npos);
 }
 
-TEST_F(AircraftDoorTableTest, OnlyAnExactlyMatchingEntryIsUsed) {
+TEST_P(AircraftDoorTableTest, OnlyAnExactlyMatchingEntryIsUsed) {
     const std::string identities[] = {
         R"(name="plane.acf" author="Maker" description="Jets")",
         R"(name="plane.acf" author="maker" description="Jet")",
@@ -65,7 +67,7 @@ TEST_F(AircraftDoorTableTest, OnlyAnExactlyMatchingEntryIsUsed) {
     expectLocation(make()->getDoorPosition(DoorPosition::LF1), 1, 2, 3, 90);
 }
 
-TEST_F(AircraftDoorTableTest, DoorElementsGiveLocationsByPosition) {
+TEST_P(AircraftDoorTableTest, DoorElementsGiveLocationsByPosition) {
     table(acf(R"(name="other.acf" author="Maker" description="Jet")", R"(<door position="LF2" x="9"/>)") +
           acf(kEntry,
               R"(<door x="1" y="2" z="3"/>
@@ -88,7 +90,7 @@ TEST_F(AircraftDoorTableTest, DoorElementsGiveLocationsByPosition) {
     EXPECT_EQ(static_cast<int>(DoorPosition::unknown), 14);
 }
 
-TEST_F(AircraftDoorTableTest, ControlsNeedAllSixAttributes) {
+TEST_P(AircraftDoorTableTest, ControlsNeedAllSixAttributes) {
     table(acf(kEntry,
               R"(<door position="LF1" x="1" opendref="door/lf1[2]" openvalue="1.9" opendelay="3" closedref="door/lf1[2]" closevalue="0" closedelay="7" type="0"/>
                  <door position="LF1" x="2" opendref="other" openvalue="5" opendelay="1" closedref="other" closevalue="6" closedelay="1"/>
@@ -123,7 +125,7 @@ TEST_F(AircraftDoorTableTest, ControlsNeedAllSixAttributes) {
     EXPECT_NE(log.text().find("Found plane.acf"), std::string::npos);
 }
 
-TEST_F(AircraftDoorTableTest, ControlQueries) {
+TEST_P(AircraftDoorTableTest, ControlQueries) {
     table(acf(kEntry,
               R"(<door position="LF1" x="1" opendref="a" openvalue="1" opendelay="2" closedref="a" closevalue="0" closedelay="2"/>
                  <door position="LF2" x="1" opendref="a" openvalue="1" opendelay="-1" closedref="a" closevalue="0" closedelay="2"/>
@@ -156,7 +158,7 @@ TEST_F(AircraftDoorTableTest, ControlQueries) {
     EXPECT_EQ(aircraft->getDoorControl(DoorPosition::LF3)->state, 0);
 }
 
-TEST_F(AircraftDoorTableTest, ResettingALocation) {
+TEST_P(AircraftDoorTableTest, ResettingALocation) {
     table(acf(kEntry, R"(<door position="LF1" x="1"/><door position="LF2" x="2"/>)"));
     const auto aircraft = make();
     aircraft->resetDoorLocation(DoorPosition::LF1);
@@ -168,7 +170,7 @@ TEST_F(AircraftDoorTableTest, ResettingALocation) {
     EXPECT_FALSE(aircraft->hasDoor(DoorPosition::RU1));
 }
 
-TEST_F(AircraftDoorTableTest, EntriesFromTheFolderOfExtraFiles) {
+TEST_P(AircraftDoorTableTest, EntriesFromTheFolderOfExtraFiles) {
     table(acf(R"(id="jet" )" + std::string(kEntry), R"(<door position="LF1" x="1"/>)"));
     quorin::test::writeFile(sim.pluginRoot() / "aircraft" / "jet.xml",
                             acf(R"(id="JET" )" + std::string(kEntry), R"(<door position="LF1" x="42" y="1"/>)"));
@@ -178,7 +180,7 @@ TEST_F(AircraftDoorTableTest, EntriesFromTheFolderOfExtraFiles) {
     expectLocation(make("b.acf")->getDoorPosition(DoorPosition::LF1), 3, 0, 0, 0);
 }
 
-TEST_F(AircraftDoorTableTest, ReferenceCoordinateOfTheBoeing) {
+TEST_P(AircraftDoorTableTest, ReferenceCoordinateOfTheBoeing) {
     const std::string boeing = R"(name="b738.acf" author="Pell Marrow" description="Boeing 737-800")";
     table(acf(boeing, R"(<door x="1" z="-100"/><door position="LF1" z="-12.25"/><door position="LF2" z="3"/>)"));
     quorin::test::LogCapture log;
@@ -194,7 +196,7 @@ TEST_F(AircraftDoorTableTest, ReferenceCoordinateOfTheBoeing) {
     EXPECT_FLOAT_EQ(without->getReferenceLF1_z_coord(), -8.0f);   // read again while not found
 }
 
-TEST_F(AircraftDoorTableTest, TolissA321ExitConfiguration) {
+TEST_P(AircraftDoorTableTest, TolissA321ExitConfiguration) {
     sim.setIdentity("Soaring Wren", "A321");
     table(acf(R"(name="a321.acf" author="Soaring Wren" description="A321")",
               R"(<door position="LF1" x="1"/><door position="LF2" x="2"/>)"));
@@ -227,5 +229,8 @@ TEST_F(AircraftDoorTableTest, TolissA321ExitConfiguration) {
     aircraft->resetDoorLocation(DoorPosition::LF2);
     EXPECT_EQ(aircraft->getDoorLocations().count(DoorPosition::LF2), 1u);   // decided once: not removed again
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, AircraftDoorTableTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
 
 }  // namespace

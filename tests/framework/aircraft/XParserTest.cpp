@@ -1,5 +1,6 @@
 #include "framework/aircraft/XParser.h"
 #include "tests/framework/aircraft/AircraftTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ using yarlo::util::XParser;
 
 namespace {
 
-class XParserTest : public ::testing::Test {
+// Every case runs in the "C" locale and in one with a decimal comma.
+class XParserTest : public quorin::test::LocaleTest {
 protected:
     std::string write(const std::string& bytes) {
         const auto path = dir / ("file" + std::to_string(++count) + ".txt");
@@ -30,7 +32,7 @@ protected:
     int count = 0;
 };
 
-TEST_F(XParserTest, MissingFileCannotBeOpened) {
+TEST_P(XParserTest, MissingFileCannotBeOpened) {
     const std::string path = (dir / "absent.acf").string();
     try {
         XParser reader(path);
@@ -40,7 +42,7 @@ TEST_F(XParserTest, MissingFileCannotBeOpened) {
     }
 }
 
-TEST_F(XParserTest, FormatLineMustBeExactlyAOrI) {
+TEST_P(XParserTest, FormatLineMustBeExactlyAOrI) {
     struct Case {
         const char* bytes;
         bool accepted;
@@ -71,7 +73,7 @@ TEST_F(XParserTest, FormatLineMustBeExactlyAOrI) {
     }
 }
 
-TEST_F(XParserTest, BinaryFormatLineIsQuotedShortAndPrintable) {
+TEST_P(XParserTest, BinaryFormatLineIsQuotedShortAndPrintable) {
     std::string binary("\x7f" "ELF\x02\x01\x01", 7);
     binary += std::string(5000, '\0');
     XParser reader(write(binary));
@@ -87,7 +89,7 @@ TEST_F(XParserTest, BinaryFormatLineIsQuotedShortAndPrintable) {
     }
 }
 
-TEST_F(XParserTest, VersionLineGivesWhatFollowsTheNumber) {
+TEST_P(XParserTest, VersionLineGivesWhatFollowsTheNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"I\n1100 Version\n", " Version"},
         {"I\n1100\n", ""},
@@ -101,13 +103,13 @@ TEST_F(XParserTest, VersionLineGivesWhatFollowsTheNumber) {
     }
 }
 
-TEST_F(XParserTest, HeaderOnlyFileHasNoDataLines) {
+TEST_P(XParserTest, HeaderOnlyFileHasNoDataLines) {
     XParser reader(write("I"));
     EXPECT_EQ(reader.parseHeader(), "");
     EXPECT_TRUE(lines(reader).empty());
 }
 
-TEST_F(XParserTest, DataLinesAndTheirEndings) {
+TEST_P(XParserTest, DataLinesAndTheirEndings) {
     struct Case {
         const char* bytes;
         std::vector<std::string> expected;
@@ -126,7 +128,7 @@ TEST_F(XParserTest, DataLinesAndTheirEndings) {
     }
 }
 
-TEST_F(XParserTest, WordAndNumberReadersOnOneLine) {
+TEST_P(XParserTest, WordAndNumberReadersOnOneLine) {
     XParser reader(write("I\n1 v\nabc\nabc \n 42 x\na b,c\n-7 2.5e1 q\n"));
     reader.parseHeader();
     int line = 0;
@@ -165,7 +167,7 @@ TEST_F(XParserTest, WordAndNumberReadersOnOneLine) {
     EXPECT_EQ(line, 5);
 }
 
-TEST_F(XParserTest, CallbackExceptionStopsTheWalk) {
+TEST_P(XParserTest, CallbackExceptionStopsTheWalk) {
     XParser reader(write("I\n1 v\none\ntwo\nthree\n"));
     reader.parseHeader();
     int calls = 0;
@@ -176,5 +178,8 @@ TEST_F(XParserTest, CallbackExceptionStopsTheWalk) {
                  std::invalid_argument);
     EXPECT_EQ(calls, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, XParserTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
 
 }  // namespace
