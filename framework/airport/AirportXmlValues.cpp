@@ -1,7 +1,8 @@
 #include "framework/airport/AirportXmlValues.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "framework/core/util/CLocaleNumbers.h"
+
+#include <charconv>
 
 namespace yarlo::airportxml {
 
@@ -10,8 +11,10 @@ void appendText(pugi::xml_node& element, const char* name, std::string_view valu
 }
 
 void appendDouble(pugi::xml_node& element, const char* name, double value) {
+    // printf's %.17g in the "C" locale.
     char text[40];
-    std::snprintf(text, sizeof(text), "%.17g", value);
+    const auto written = std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::general, 17);
+    *written.ptr = '\0';
     element.append_attribute(name).set_value(text);
 }
 
@@ -28,7 +31,7 @@ std::string readText(const pugi::xml_node& element, const char* name) {
 }
 
 double readDouble(const pugi::xml_node& element, const char* name) {
-    return std::strtod(element.attribute(name).as_string(), nullptr);
+    return util::strtodC(element.attribute(name).as_string(), nullptr);
 }
 
 TaxiNodeId readId(const pugi::xml_node& element, const char* name) {

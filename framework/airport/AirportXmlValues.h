@@ -1,6 +1,7 @@
 #pragma once
 // Attribute values of the airport classes' XML form: doubles with 17 significant digits, unsigned ids,
-// "true"/"false", enumerations by name. A missing attribute reads as empty text, 0 or false.
+// "true"/"false", enumerations by name. A missing attribute reads as empty text, 0 or false. Doubles are
+// written and read as in the "C" locale, whatever the process's locale.
 #include "framework/airport/EnumNames.h"
 #include "framework/airport/TaxiRoutingNode.h"
 
@@ -22,7 +23,7 @@ void appendEnum(pugi::xml_node& element, const char* name, Enum value) {
 }
 
 std::string readText(const pugi::xml_node& element, const char* name);
-// As strtod reads it.
+// As strtod reads it in the "C" locale.
 double readDouble(const pugi::xml_node& element, const char* name);
 // Decimal, or hexadecimal after 0x.
 TaxiNodeId readId(const pugi::xml_node& element, const char* name);

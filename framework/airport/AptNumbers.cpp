@@ -1,9 +1,10 @@
 #include "framework/airport/AptNumbers.h"
 
+#include "framework/core/util/CLocaleNumbers.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -70,7 +71,7 @@ double toDouble(std::string_view field) {
         copy.append(text);
         errno = 0;
         char* stop = nullptr;
-        value = std::strtod(copy.c_str(), &stop);
+        value = util::strtodC(copy.c_str(), &stop);
         if (errno == ERANGE)
             throw std::out_of_range("stod");
         return value;

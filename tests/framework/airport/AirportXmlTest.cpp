@@ -1,18 +1,24 @@
 // The XML form of the airport classes: what the writers put out, what the readers take back, and how
 // they treat bad content.
 #include "framework/airport/Airport.h"
+#include "framework/airport/AirportXmlValues.h"
 #include "framework/airport/AptFileReader.h"
 #include "framework/airport/Runway.h"
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "tests/framework/airport/AirportTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <atomic>
-#include <set>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <set>
 #include <sstream>
 
 using namespace yarlo;
@@ -89,9 +95,9 @@ std::shared_ptr<Airport> readBack(const pugi::xml_node& element) {
     airport->setName(element.attribute("name").as_string());
     airport->setIcao(element.attribute("icao").as_string());
     airport->setIata(element.attribute("iata").as_string());
-    airport->setElevation(std::strtod(element.attribute("elevation").as_string(), nullptr));
-    airport->setLatitude(std::strtod(element.attribute("latitude").as_string(), nullptr));
-    airport->setLongitude(std::strtod(element.attribute("longitude").as_string(), nullptr));
+    airport->setElevation(airportxml::readDouble(element, "elevation"));
+    airport->setLatitude(airportxml::readDouble(element, "latitude"));
+    airport->setLongitude(airportxml::readDouble(element, "longitude"));
     for (const auto& runway : element.children("runway"))
         airport->addRunway(Runway(runway));
     for (const auto& location : element.children("startup_location")) {
@@ -107,9 +113,15 @@ std::shared_ptr<Airport> readBack(const pugi::xml_node& element) {
     return airport;
 }
 
+// Every case runs in the "C" locale and in one with a decimal comma.
+class AirportXmlTest : public quorin::test::LocaleTest {};
+
 }  // namespace
 
-TEST(AirportXmlTest, RealAirportsReadBackFieldForField) {
+INSTANTIATE_TEST_SUITE_P(Locales, AirportXmlTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
+
+TEST_P(AirportXmlTest, RealAirportsReadBackFieldForField) {
     const std::atomic<bool> stop{false};
     const auto airports = AptFileReader::read(quorin::test::realData("apt/multi32-test_apt.dat"), false, "", stop).airports;
     for (const char* icao : {"KBJC", "LELL", "EBHN", "EGUW"}) {   // with and without a taxi network
@@ -140,7 +152,7 @@ TEST(AirportXmlTest, RealAirportsReadBackFieldForField) {
     }
 }
 
-TEST(AirportXmlTest, TheWrittenForm) {
+TEST_P(AirportXmlTest, TheWrittenForm) {
     auto airport = std::make_shared<Airport>();
     airport->setName("Test Field");
     airport->setIcao("ZZZZ");
@@ -196,16 +208,12 @@ TEST(AirportXmlTest, TheWrittenForm) {
               "width_code=\"invalid\" identifier=\"\"/>");
 }
 
-TEST(AirportXmlTest, DoublesAndIdsSurviveExactly) {
+TEST_P(AirportXmlTest, DoublesAndIdsSurviveExactly) {
     StartupLocationModel location;
     pugi::xml_document document;
     for (const double value : {0.1, 1.0 / 3.0, -122.30000000000001, 1e-300, 359.99999999999994, 6.02214076e23}) {
         SCOPED_TRACE(value);
-        const std::string text = fmt::format("<s latitude=\"{}\" type=\"gate\" />", [&] {
-            char buffer[40];
-            std::snprintf(buffer, sizeof(buffer), "%.17g", value);
-            return std::string(buffer);
-        }());
+        const std::string text = fmt::format("<s latitude=\"{:.17g}\" type=\"gate\" />", value);
         location.init(parse(text).first_child());
         pugi::xml_document written;
         location.appendXMLChild(written);
@@ -224,7 +232,41 @@ TEST(AirportXmlTest, DoublesAndIdsSurviveExactly) {
     }
 }
 
-TEST(AirportXmlTest, RunwayReader) {
+// Written as printf's %.17g and read as strtod, both in the "C" locale, whatever the process's locale.
+TEST_P(AirportXmlTest, DoublesAreWrittenAndReadAsInTheCLocale) {
+    const double values[] = {0.5, -0.0, 1e16, 1e17, 123456789.125, 4.9e-324, 1.7976931348623157e308,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values) {
+        char printed[40];
+        {
+            const quorin::test::ScopedLocale inC("C");
+            std::snprintf(printed, sizeof(printed), "%.17g", value);
+        }
+        pugi::xml_document document;
+        pugi::xml_node element = document.append_child("e");
+        airportxml::appendDouble(element, "v", value);
+        EXPECT_STREQ(element.attribute("v").value(), printed);
+    }
+
+    const char* texts[] = {"1.5", " \t-2.5e1x", "+0x1.8p1", "0X.8", ".5", "1,5", "inf", "-Infinity", "1e400",
+                           "1e-400", "abc", ""};
+    for (const char* text : texts) {
+        double expected = 0.0;
+        {
+            const quorin::test::ScopedLocale inC("C");
+            expected = std::strtod(text, nullptr);
+        }
+        pugi::xml_document document;
+        pugi::xml_node element = document.append_child("e");
+        element.append_attribute("v").set_value(text);
+        EXPECT_EQ(airportxml::readDouble(element, "v"), expected) << text;
+    }
+    EXPECT_TRUE(std::isnan(airportxml::readDouble(parse("<e v=\"nan\"/>").first_child(), "v")));
+    EXPECT_EQ(airportxml::readDouble(parse("<e/>").first_child(), "v"), 0.0);
+}
+
+TEST_P(AirportXmlTest, RunwayReader) {
     const quorin::test::LogCapture log;
     const Runway water(parse("<runway type=\"water\" code_0=\"08\" bearing_0=\"80\" lat_0=\"10\" lon_0=\"20\" "
                              "code_1=\"26\" bearing_1=\"260\" lat_1=\"10\" lon_1=\"20.1\" />")
@@ -248,7 +290,7 @@ TEST(AirportXmlTest, RunwayReader) {
     EXPECT_EQ(invalid.getType(), RunwayType::invalid);
 }
 
-TEST(AirportXmlTest, StartupLocationReader) {
+TEST_P(AirportXmlTest, StartupLocationReader) {
     const quorin::test::LogCapture log;
     struct Case {
         std::string element;
@@ -296,7 +338,7 @@ TEST(AirportXmlTest, StartupLocationReader) {
     EXPECT_EQ(log.count("unknown airplane type code found: boats"), 3u);
 }
 
-TEST(AirportXmlTest, NetworkReader) {
+TEST_P(AirportXmlTest, NetworkReader) {
     const quorin::test::LogCapture log;
     auto airport = std::make_shared<Airport>();
     TaxiRoutingNetwork network(airport);

@@ -3,6 +3,7 @@
 #include "framework/airport/StartupLocationModel.h"
 #include "framework/airport/TaxiRoutingNetwork.h"
 #include "tests/framework/airport/AirportTestSupport.h"
+#include "tests/support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ namespace {
 const std::string kRunway13 =
     "100 30.00 1 0 0.25 0 0 0 13  41.52334596  002.10072339 0 0 2 0 0 0 31  41.51765682  002.11073667 147 0 2 0 0 0\n";
 
-class AptFileReaderTest : public ::testing::Test {
+// Every case runs in the "C" locale and in one with a decimal comma.
+class AptFileReaderTest : public quorin::test::LocaleTest {
 protected:
     AptFileReader::Result read(const std::string& content) {
         const auto file = dir / "apt.dat";
@@ -26,9 +28,16 @@ protected:
     std::atomic<bool> stop{false};
 };
 
+class AptFileReaderRealData : public quorin::test::LocaleTest {};
+
 }  // namespace
 
-TEST_F(AptFileReaderTest, HeaderRowMakesTheAirport) {
+INSTANTIATE_TEST_SUITE_P(Locales, AptFileReaderTest, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
+INSTANTIATE_TEST_SUITE_P(Locales, AptFileReaderRealData, ::testing::ValuesIn(quorin::test::kLocales),
+                         quorin::test::LocaleName());
+
+TEST_P(AptFileReaderTest, HeaderRowMakesTheAirport) {
     const auto result = read("I\n1100 Version\n\n1 1234 0 0 ABCD Some  Field\tName\n" + kRunway13 + "99\n");
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.complete);
@@ -40,7 +49,7 @@ TEST_F(AptFileReaderTest, HeaderRowMakesTheAirport) {
     EXPECT_FALSE(airport.isWuxSupported());
 }
 
-TEST_F(AptFileReaderTest, ShortHeaderStartsNoAirport) {
+TEST_P(AptFileReaderTest, ShortHeaderStartsNoAirport) {
     const auto result = read("1 1234 0 0 ABCD\n" + kRunway13 +
                              "1200\n1201 1 1 init 1\n1201 1 1 init 2\n1202 1 2 twoway taxiway_C A\n1204 ils 13\n"
                              "1300 1 1 0 gate jets G\n1 10 0 0 EFGH Next\n" + kRunway13);
@@ -51,7 +60,7 @@ TEST_F(AptFileReaderTest, ShortHeaderStartsNoAirport) {
     EXPECT_TRUE(next.getStartupLocations().empty());
 }
 
-TEST_F(AptFileReaderTest, FirstAirportOfACodeWinsAndAirportsEndWithoutRow99) {
+TEST_P(AptFileReaderTest, FirstAirportOfACodeWinsAndAirportsEndWithoutRow99) {
     const auto result = read("1 10 0 0 AAAA First\n" + kRunway13 + "16 20 0 0 AAAA Second\n17 30 0 0 BBBB Heli\n"
                              "1 40 0 0 CCCC Third");
     ASSERT_EQ(result.airports.size(), 3u);
@@ -60,7 +69,7 @@ TEST_F(AptFileReaderTest, FirstAirportOfACodeWinsAndAirportsEndWithoutRow99) {
     EXPECT_EQ(result.airports.at("CCCC")->getName(), "Third");
 }
 
-TEST_F(AptFileReaderTest, MetadataRows) {
+TEST_P(AptFileReaderTest, MetadataRows) {
     const LogCapture log;
     const auto result = read("1 10 0 0 TEMP Renamed\n1302 iata_code QSA\n1302 icao_code LELL\n1302 datum_lat 41.5\n"
                              "1302 datum_lon 2.1\n1302 city\n1302 country Spain\n" + kRunway13);
@@ -74,7 +83,7 @@ TEST_F(AptFileReaderTest, MetadataRows) {
     EXPECT_FALSE(log.contains("Using data from land runway"));
 }
 
-TEST_F(AptFileReaderTest, FirstRunwayGivesThePositionWithoutDatum) {
+TEST_P(AptFileReaderTest, FirstRunwayGivesThePositionWithoutDatum) {
     const LogCapture log;
     const auto result = read("1 10 0 0 LAND Land\n" + kRunway13 + kRunway13 + "16 0 0 0 SEAP Sea\n"
                              "101 30 0 08 10.0 20.0 26 10.0 20.1\n"
@@ -95,7 +104,7 @@ TEST_F(AptFileReaderTest, FirstRunwayGivesThePositionWithoutDatum) {
     EXPECT_FALSE(log.contains("airport[EQTR] location"));
 }
 
-TEST_F(AptFileReaderTest, StartupLocationsAndTheirMetadata) {
+TEST_P(AptFileReaderTest, StartupLocationsAndTheirMetadata) {
     const LogCapture log;
     const auto result = read("1301 A none\n1 10 0 0 GATE Gates\n"
                              "1300 1 1 10 gate jets G1\n1301 C airline ABC\n"
@@ -122,7 +131,7 @@ TEST_F(AptFileReaderTest, StartupLocationsAndTheirMetadata) {
     EXPECT_TRUE(log.contains("[airportdb:warn] Invalid startup location, airport: Gates -> StartupLocationModel(, invalid, 1, 1, 50"));
 }
 
-TEST_F(AptFileReaderTest, TowerBeaconAndWindsocks) {
+TEST_P(AptFileReaderTest, TowerBeaconAndWindsocks) {
     const auto result = read("1 10 0 0 TOWR Tower\n14 51.7 -0.15\n14 51.79895459 -000.15434952 50.5 0 Tower\n"
                              "18 1 2 1 BCN\n18 3 4 2 BCN\n18 9\n19 5 6 1 WS\n19 7 8 0 WS\n19 9\n");
     const Airport& airport = *result.airports.at("TOWR");
@@ -137,7 +146,7 @@ TEST_F(AptFileReaderTest, TowerBeaconAndWindsocks) {
     EXPECT_EQ(airport.getWindsocks()[1]->getElevation(), 1.8);
 }
 
-TEST_F(AptFileReaderTest, TaxiRoutingRows) {
+TEST_P(AptFileReaderTest, TaxiRoutingRows) {
     const auto result = read("1 10 0 0 TAXI Taxi\n1201 1 1 init 5 A\n1200\n1201 1 1 init 1\n1201 2 2 junc 2\n"
                              "1202 1 2 twoway taxiway_D A\n1204 departure 13\n1202 1 7 twoway taxiway_D Lost\n"
                              "1204 arrival 13\n1202 2 1 oneway taxiway_B B\n1204 ils 31\n1206 1 2 twoway\n99\n");
@@ -150,7 +159,7 @@ TEST_F(AptFileReaderTest, TaxiRoutingRows) {
     EXPECT_EQ(network->getEdges()[1]->getActiveZones()[0].type, TaxiRoutingEdgeActiveZoneType::ils);
 }
 
-TEST_F(AptFileReaderTest, SkippedAndFailingLines) {
+TEST_P(AptFileReaderTest, SkippedAndFailingLines) {
     const LogCapture log;
     const auto result = read("\xEF\xBB\xBFI\n1000 Version\n1 10 0 0 SKIP Skip\n1100 x\n10 x\n110 x\n1206\n"
                              "x\nA stray line\n99 \n");
@@ -165,13 +174,13 @@ TEST_F(AptFileReaderTest, SkippedAndFailingLines) {
     EXPECT_TRUE(log.contains("Error encountered while parsing line > 1 ten 0 0 NOPE Nopethe error was: stoi"));
 }
 
-TEST_F(AptFileReaderTest, FileWithByteOrderMarkIsReadWhole) {
+TEST_P(AptFileReaderTest, FileWithByteOrderMarkIsReadWhole) {
     const auto result = read("\xEF\xBB\xBF" "1 10 0 0 BOMS Marked\n" + kRunway13);
     ASSERT_EQ(result.airports.size(), 1u);
     EXPECT_EQ(result.airports.at("BOMS")->getRunways().size(), 1u);
 }
 
-TEST_F(AptFileReaderTest, StopEndsTheReadingIncomplete) {
+TEST_P(AptFileReaderTest, StopEndsTheReadingIncomplete) {
     stop = true;
     const auto result = read("1 10 0 0 STOP Stop\n99\n");
     EXPECT_TRUE(result.opened);
@@ -182,7 +191,7 @@ TEST_F(AptFileReaderTest, StopEndsTheReadingIncomplete) {
     EXPECT_FALSE(missing.opened);
 }
 
-TEST(AptFileReaderRealData, MultiAirportFile) {
+TEST_P(AptFileReaderRealData, MultiAirportFile) {
     std::atomic<bool> stop{false};
     const auto result = AptFileReader::read(quorin::test::realData("apt/multi32-test_apt.dat"), true, "x/wux.xml", stop);
     ASSERT_TRUE(result.complete);
@@ -242,7 +251,7 @@ TEST(AptFileReaderRealData, MultiAirportFile) {
     EXPECT_EQ(result.airports.at("TN04")->getName(), "[H] Bristol Regional Medical Center");
 }
 
-TEST(AptFileReaderRealData, SmallAirportWithoutTaxiNetwork) {
+TEST_P(AptFileReaderRealData, SmallAirportWithoutTaxiNetwork) {
     const LogCapture log;
     std::atomic<bool> stop{false};
     const auto result = AptFileReader::read(quorin::test::realData("apt/EGLG-apt.dat"), false, "p/wux.xml", stop);

@@ -2,7 +2,9 @@
 #include "framework/airport/AptFileFields.h"
 #include "framework/airport/AptNumbers.h"
 #include "framework/airport/AptRowFields.h"
+#include "tests/support/NumericLocale.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,11 +16,12 @@ using namespace yarlo;
 
 namespace {
 
-// Runs a conversion and tells what the standard conversion would: the value, or the exception's kind.
+// Runs a conversion and tells what the standard conversion would: the value (exactly, in any locale), or
+// the exception's kind.
 template <typename Convert>
 std::string outcome(Convert convert) {
     try {
-        return "value " + std::to_string(convert());
+        return fmt::format("value {}", convert());
     } catch (const std::invalid_argument& e) {
         return std::string("invalid_argument ") + e.what();
     } catch (const std::out_of_range& e) {
@@ -30,23 +33,36 @@ const std::vector<std::string> kNumberTexts{
     "0",        "12",          "-12",     "+7",       "  42",    "\t3.5",    "1e3",     "1.5e-3x", "002.10072339",
     "-000.16",  ".5",          "5.",      "abc",      "",        "-",        "+-1",     "0x1A",    "1e400",
     "50.5",     "2147483647",  "2147483648", "-2147483648", "-2147483649", "18446744073709551615",
-    "18446744073709551616", "-1", "12abc", "inf", "nan"};
+    "18446744073709551616", "-1", "12abc", "inf", "nan", "1,5", "0x1.8p1", "-0x1.8p1", "+0x.8", "0x1.fffffffffffffp1023",
+    "0x1p1024", "0x1p-1080"};
+
+// Every case runs in the "C" locale and in one with a decimal comma; the standard conversions that the
+// results are compared with run in the "C" locale.
+class AptNumbers : public quorin::test::LocaleTest {};
 
 }  // namespace
 
-TEST(AptNumbers, ConversionsBehaveLikeTheStandardOnes) {
+TEST_P(AptNumbers, ConversionsBehaveLikeTheStandardOnes) {
     for (const std::string& text : kNumberTexts) {
         SCOPED_TRACE(text);
-        const std::string dExpected = outcome([&] { return std::stod(text); });
+        std::string dExpected, iExpected, ulExpected;
+        {
+            const quorin::test::ScopedLocale inC("C");
+            dExpected = outcome([&] { return std::stod(text); });
+            iExpected = outcome([&] { return std::stoi(text); });
+            ulExpected = outcome([&] { return std::stoul(text); });
+        }
         const std::string dActual = outcome([&] { return apt::toDouble(text); });
         if (text == "nan")
             EXPECT_TRUE(std::isnan(apt::toDouble(text)));
         else
             EXPECT_EQ(dActual, dExpected);
-        EXPECT_EQ(outcome([&] { return apt::toInt(text); }), outcome([&] { return std::stoi(text); }));
-        EXPECT_EQ(outcome([&] { return apt::toULong(text); }), outcome([&] { return std::stoul(text); }));
+        EXPECT_EQ(outcome([&] { return apt::toInt(text); }), iExpected);
+        EXPECT_EQ(outcome([&] { return apt::toULong(text); }), ulExpected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, AptNumbers, ::testing::ValuesIn(quorin::test::kLocales), quorin::test::LocaleName());
 
 TEST(AptRowFields, SplitsLikeReducingAndSplittingAtBlanks) {
     const std::vector<std::string> rows{"1300  47.5 \t-122.3  90.5 gate heavy|jets A 12\r\n",
