@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,7 +379,13 @@ TEST_F(AirportTracking, AFailedHandOverIsTriedAgainAfterAMoveOrASecond) {
     fs::remove(sequences / "cinema1-1.json");
     EXPECT_EQ(triesOver(61, 0.0), 1);
     EXPECT_EQ(tracker->getCurrentAirportIcao(), "EGLG");
-    EXPECT_EQ(triesOver(300, 0.0), 0) << "nothing to try again";
+    // Nothing left to try again: each frame asks the simulator for the aircraft's position alone.
+    simctl::setRecording(true);
+    simctl::clearRecordedCalls();
+    EXPECT_EQ(triesOver(300, 0.0), 0);
+    const auto& calls = simctl::recordedCalls();
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()), std::set<std::string>{"XPLMGetDatad"});
+    simctl::setRecording(false);
 }
 
 // Each runway end's view stands 30 m to the left of that end, seen along its own heading (towards the
